@@ -1,0 +1,33 @@
+// DrawChart: the trend chart of the lines visible in the results box, chosen by
+// the game the SQL box names. Reads no widget: the caller passes the SQL box's
+// text, the results box lines from its first visible line, and the client area.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kestova/charts/canvas.h"
+
+namespace kestova {
+
+enum class ChartKind { None, SuperLotto, DoubleColorBall, Digit3, Digit5 };
+
+struct ChartRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The chart that the SQL box's text selects (upper-cased inside).
+ChartKind ChooseChart(const std::string& sqlBoxText);
+
+// Number of lines of the results box a chart reads from the first visible one.
+constexpr int kChartLinesRead = 50;
+
+// Draws the chart for sqlBoxText on canvas. visibleLines holds the results
+// box's lines from its first visible line on (at most kChartLinesRead are read,
+// each cut to 255 bytes). Returns false when the game has no chart: nothing was
+// drawn and the record-count label keeps its text; true means the caller sets
+// the label to the record count.
+bool DrawChart(const std::string& sqlBoxText, const std::vector<std::string>& visibleLines,
+               const ChartRect& client, ICanvas& canvas);
+
+}  // namespace kestova

@@ -1,0 +1,34 @@
+// Subcommands of kestova-cli. Each kestova/cli/*.cpp registers its own with a
+// static CCommandRegistrar; main.cpp finds them by name.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kestova::cli {
+
+// Runs a subcommand on its arguments (after the subcommand's name), in the
+// working folder; returns the process exit code (0 ok, 1 failure, 2 wrong use).
+using CommandFunction = std::function<int(const std::vector<std::string>& args)>;
+
+struct Command {
+    std::string name;
+    std::string usage;    // "query SQL"
+    std::string summary;  // one line for --help
+    CommandFunction run;
+};
+
+std::vector<Command>& Commands();
+
+struct CCommandRegistrar {
+    explicit CCommandRegistrar(Command command) { Commands().push_back(std::move(command)); }
+};
+
+// Prints "kestova-cli: message" on stderr (UTF-8) and returns 2, for wrong use.
+int UsageError(const std::string& message);
+
+// Reads a whole file, or stdin when path is empty or "-". False if unreadable.
+bool ReadInput(const std::string& path, std::string& text);
+
+}  // namespace kestova::cli

@@ -1,0 +1,102 @@
+// kestova-cli: the program's core on the command line, one subcommand per
+// button of the main window, for scripting and for checking without a window.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "kestova/cli/commands.h"
+
+namespace kestova::cli {
+
+std::vector<Command>& Commands() {
+    static std::vector<Command> commands;
+    return commands;
+}
+
+int UsageError(const std::string& message) {
+    std::cerr << "kestova-cli: " << message << "\n"
+              << "Try 'kestova-cli --help'.\n";
+    return 2;
+}
+
+bool ReadInput(const std::string& path, std::string& text) {
+    std::ostringstream ss;
+    if (path.empty() || path == "-") {
+        ss << std::cin.rdbuf();
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        ss << in.rdbuf();
+    }
+    text = ss.str();
+    return true;
+}
+
+namespace {
+
+void PrintHelp() {
+    std::vector<Command> commands = Commands();
+    std::sort(commands.begin(), commands.end(),
+              [](const Command& a, const Command& b) { return a.name < b.name; });
+    std::cout << "Usage: kestova-cli [--dir DIR] COMMAND [ARGS]\n"
+                 "The draw history, queries, charts and analyses of Kestova, without a window.\n"
+                 "Texts are read and printed in UTF-8.\n\n"
+                 "Options:\n"
+                 "  --dir DIR   work in DIR (holds DLT.db and Kestova.ini); default: the current folder\n"
+                 "  --help      show this help\n\n"
+                 "Commands:\n";
+    for (const Command& c : commands) {
+        std::string usage = c.usage;
+        std::cout << "  " << usage;
+        if (usage.size() < 38) std::cout << std::string(38 - usage.size(), ' ');
+        else std::cout << "\n" << std::string(40, ' ');
+        std::cout << c.summary << "\n";
+    }
+}
+
+}  // namespace
+}  // namespace kestova::cli
+
+int main(int argc, char** argv) {
+    using namespace kestova::cli;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    size_t i = 0;
+    std::string dir;
+    while (i < args.size() && args[i].rfind("--", 0) == 0) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            PrintHelp();
+            return 0;
+        }
+        if (args[i] == "--dir") {
+            if (i + 1 >= args.size()) return UsageError("--dir needs a folder");
+            dir = args[i + 1];
+            i += 2;
+        } else if (args[i].rfind("--dir=", 0) == 0) {
+            dir = args[i].substr(6);
+            ++i;
+        } else {
+            return UsageError("unknown option '" + args[i] + "'");
+        }
+    }
+    if (i >= args.size()) return UsageError("no command given");
+    const std::string name = args[i];
+    std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+    for (const Command& c : Commands()) {
+        if (c.name != name) continue;
+        if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+            std::cout << "Usage: kestova-cli [--dir DIR] " << c.usage << "\n" << c.summary << "\n";
+            return 0;
+        }
+        if (!dir.empty() && chdir(dir.c_str()) != 0) {
+            std::cerr << "kestova-cli: cannot enter folder '" << dir << "'\n";
+            return 1;
+        }
+        return c.run(rest);
+    }
+    return UsageError("unknown command '" + name + "'");
+}

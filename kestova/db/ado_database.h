@@ -1,0 +1,68 @@
+// CAdoDatabase: the program's one door to the draw database, a SQLite file that
+// speaks Access SQL through the translation layer. Statements and field texts
+// are GBK; SQLite sees UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kestova {
+
+// A positional parameter value: a text, or a number given as its decimal text
+// (a number that does not read as one makes the statement fail).
+struct DbParam {
+    enum class Kind { Text, Number };
+    Kind kind = Kind::Text;
+    std::string value;  // GBK
+    static DbParam Text(std::string v) { return {Kind::Text, std::move(v)}; }
+    static DbParam Number(std::string v) { return {Kind::Number, std::move(v)}; }
+};
+
+// An error while rows are read; RunQuery shows its message.
+class CComError : public std::exception {
+public:
+    CComError(uint32_t code, std::string message) : m_code(code), m_message(std::move(message)) {}
+    uint32_t Code() const { return m_code; }
+    const std::string& Message() const { return m_message; }  // GBK
+    const char* what() const noexcept override { return m_message.c_str(); }
+
+private:
+    uint32_t m_code;
+    std::string m_message;
+};
+
+class CAdoDatabase {
+public:
+    CAdoDatabase();
+    ~CAdoDatabase();
+    CAdoDatabase(const CAdoDatabase&) = delete;
+    CAdoDatabase& operator=(const CAdoDatabase&) = delete;
+
+    // Takes "Provider=...;Data Source=PATH" and opens PATH. Never creates a file.
+    bool Open(const std::string& connectionString);
+    // Runs exactly one Access SQL statement; its rows become the current result set.
+    bool Execute(const std::string& sql, const std::vector<DbParam>& params = {});
+    int32_t GetFieldCount();            // throws CComError
+    bool IsEof();                       // throws CComError
+    void GetFieldText(int16_t index, std::string& text);  // throws CComError
+    void MoveNext();                    // throws CComError
+    bool CloseResultSet();
+    void Close();
+    std::string GetErrorText() const { return m_errorText; }
+
+    // Retries of a busy or locked database: attempts and wait in milliseconds.
+    void SetRetryPolicy(int attempts, int waitMs);
+
+private:
+    struct Impl;
+    Impl* m_impl;
+    std::string m_errorText;
+    std::string m_sqlState;
+};
+
+}  // namespace kestova

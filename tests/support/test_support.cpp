@@ -1,0 +1,75 @@
+// Implementation of the shared test helpers.
+#include "support/test_support.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+CTempWorkDir::CTempWorkDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestova-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made) throw std::runtime_error("mkdtemp failed");
+    m_path = made;
+    m_previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(m_path);
+}
+
+CTempWorkDir::~CTempWorkDir() {
+    std::error_code ec;
+    std::filesystem::current_path(m_previous, ec);
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string SourceDir() { return KESTOVA_SOURCE_DIR; }
+std::string BinaryDir() { return KESTOVA_BINARY_DIR; }
+
+void CreateDrawDatabase(const std::string& path) {
+    std::string schema = ReadFileBytes(SourceDir() + "/resources/schema.sql");
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot create db");
+    char* err = nullptr;
+    if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "schema failed";
+        sqlite3_free(err);
+        sqlite3_close(db);
+        throw std::runtime_error(msg);
+    }
+    sqlite3_close(db);
+}
+
+int RunCommand(const std::string& command, std::string* out) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    std::string text;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) text.append(buf.data(), n);
+    int status = pclose(pipe);
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace testsupport

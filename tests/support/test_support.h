@@ -1,0 +1,37 @@
+// Helpers shared by the tests: a temporary working folder that becomes the
+// current directory, file reading and writing, and a fresh draw database.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// Creates a fresh folder under the system's temp folder and makes it the
+// current directory; the destructor goes back and removes it.
+class CTempWorkDir {
+public:
+    CTempWorkDir();
+    ~CTempWorkDir();
+    CTempWorkDir(const CTempWorkDir&) = delete;
+    CTempWorkDir& operator=(const CTempWorkDir&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::string m_previous;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// Creates an empty draw database at path from resources/schema.sql.
+void CreateDrawDatabase(const std::string& path);
+
+// Runs a shell command and returns its exit status; stdout is stored in out.
+int RunCommand(const std::string& command, std::string* out = nullptr);
+
+std::string SourceDir();
+std::string BinaryDir();
+
+}  // namespace testsupport
