@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kestova/charts/canvas.h"
+#include "kestova/charts/chart_row_table.h"
 
 namespace kestova {
 
@@ -19,8 +20,8 @@ struct ChartRect {
 // The chart that the SQL box's text selects (upper-cased inside).
 ChartKind ChooseChart(const std::string& sqlBoxText);
 
-// Number of lines of the results box a chart reads from the first visible one.
-constexpr int kChartLinesRead = 50;
+// A short English name of the kind, for messages ("Super Lotto").
+const char* ChartKindName(ChartKind kind);
 
 // Draws the chart for sqlBoxText on canvas. visibleLines holds the results
 // box's lines from its first visible line on (at most kChartLinesRead are read,
@@ -29,5 +30,10 @@ constexpr int kChartLinesRead = 50;
 // the label to the record count.
 bool DrawChart(const std::string& sqlBoxText, const std::vector<std::string>& visibleLines,
                const ChartRect& client, ICanvas& canvas);
+
+// The same, drawing the chart of a given kind; rows receives the parsed and
+// sorted draws (the rows drawn). Returns false for ChartKind::None.
+bool DrawChartOfKind(ChartKind kind, const std::vector<std::string>& visibleLines,
+                     const ChartRect& client, ICanvas& canvas, ChartRowTable& rows);
 
 }  // namespace kestova
