@@ -1,0 +1,507 @@
+// CAdoDatabase on SQLite: one connection, a small cache of prepared statements
+// and the current result set. Failures become the one-line "%x:%s[%s]" text;
+// a busy or locked database is the general error "S1000", which Execute retries.
+#include "kestova/db/ado_database.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <thread>
+
+#include "common/gbk.h"
+#include "kestova/db/access_sql.h"
+#include "kestova/db/value_text.h"
+
+namespace kestova {
+namespace {
+
+// Result numbers in the provider's numbering, so that a message reads the same
+// whichever engine stands behind the object.
+constexpr uint32_t kErrGeneral = 0x80004005;
+constexpr uint32_t kErrInvalidPointer = 0x80004003;
+constexpr uint32_t kErrSyntax = 0x80040e14;
+constexpr uint32_t kErrNoTable = 0x80040e37;
+constexpr uint32_t kErrNoValue = 0x80040e10;
+constexpr uint32_t kErrIntegrity = 0x80040e2f;
+constexpr uint32_t kErrTypeMismatch = 0x80040e07;
+constexpr uint32_t kErrNoCommandText = 0x80040e0c;
+constexpr uint32_t kErrBofEof = 0x800a0bcd;
+constexpr uint32_t kErrNoItem = 0x800a0cc1;
+constexpr uint32_t kErrObjectClosed = 0x800a0e78;
+
+constexpr char kStateGeneral[] = "S1000";  // the only state that Execute retries
+constexpr size_t kStatementCacheSize = 16;
+
+struct DbError {
+    uint32_t number = kErrGeneral;
+    std::string description;  // UTF-8
+    std::string sqlState;
+};
+
+// "%x:%s[%s]" on one line, GBK.
+std::string ErrorText(const DbError& e) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(e.number));
+    std::string description = e.description;
+    for (char& c : description)
+        if (c == '\r' || c == '\n') c = ' ';
+    return common::Utf8ToGbk(std::string(hex) + ":" + description + "[" + e.sqlState + "]");
+}
+
+// Message of an error raised while rows are read. Without a description the
+// text falls back to the forms the platform gives codes it has no text for.
+std::string ComMessage(const DbError& e) {
+    if (!e.description.empty()) return ErrorText(e);
+    char buf[64];
+    if (e.number > 0x80040200 && e.number <= 0x8004FFFF)
+        std::snprintf(buf, sizeof buf, "IDispatch error #%d", static_cast<int>((e.number & 0xFFFF) - 0x200));
+    else
+        std::snprintf(buf, sizeof buf, "Unknown error 0x%0lX", static_cast<unsigned long>(e.number));
+    return buf;
+}
+
+DbError SqliteError(sqlite3* db, int rc) {
+    DbError e;
+    e.description = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            e.number = kErrGeneral;
+            e.sqlState = kStateGeneral;
+            break;
+        case SQLITE_CONSTRAINT:
+            if (rc == SQLITE_CONSTRAINT_DATATYPE) {
+                e.number = kErrTypeMismatch;
+                e.sqlState = "22018";
+            } else {
+                e.number = kErrIntegrity;
+                e.sqlState = "23000";
+            }
+            break;
+        case SQLITE_MISMATCH:
+            e.number = kErrTypeMismatch;
+            e.sqlState = "22018";
+            break;
+        case SQLITE_ERROR:
+            if (e.description.rfind("no such table", 0) == 0) {
+                e.number = kErrNoTable;
+                e.sqlState = "42S02";
+            } else if (e.description.rfind("no such column", 0) == 0) {
+                e.number = kErrNoValue;
+                e.sqlState = "07002";
+            } else {
+                e.number = kErrSyntax;
+                e.sqlState = "42000";
+            }
+            break;
+        default:
+            e.number = kErrGeneral;
+            e.sqlState = "HY000";
+            break;
+    }
+    return e;
+}
+
+// A decimal number as the import's number fields hold them: optional sign,
+// digits with an optional fraction. Nothing else (no blanks, no exponent).
+bool ParseDecimal(const std::string& text, bool& isInteger, sqlite3_int64& integer, double& real) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t digitsStart = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    size_t digits = i - digitsStart;
+    bool fraction = false;
+    if (i < text.size() && text[i] == '.') {
+        fraction = true;
+        ++i;
+        const size_t fractionStart = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        digits += i - fractionStart;
+    }
+    if (digits == 0 || i != text.size()) return false;
+    // from_chars takes no '+' and ignores the C locale's decimal point.
+    const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+    const char* end = text.data() + text.size();
+    if (!fraction) {
+        auto [ptr, ec] = std::from_chars(begin, end, integer);
+        if (ec == std::errc() && ptr == end) {
+            isInteger = true;
+            return true;
+        }
+    }
+    auto [ptr, ec] = std::from_chars(begin, end, real);
+    if (ec != std::errc() || ptr != end) return false;
+    isInteger = false;
+    return true;
+}
+
+bool OnlyBlanksAndSemicolons(const char* text) {
+    for (; *text; ++text)
+        if (*text != ';' && *text != ' ' && *text != '\t' && *text != '\r' && *text != '\n' &&
+            *text != '\f' && *text != '\v')
+            return false;
+    return true;
+}
+
+// The value of "Data Source" in an OLE DB style connection string: pairs
+// "key=value" separated by ';', keys without regard to case, values optionally
+// quoted with " or ' (a doubled quote stands for itself).
+std::string DataSourceOf(const std::string& connection) {
+    size_t i = 0;
+    const size_t n = connection.size();
+    auto trim = [](std::string s) {
+        size_t b = s.find_first_not_of(" \t");
+        size_t e = s.find_last_not_of(" \t");
+        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+    };
+    while (i < n) {
+        size_t eq = connection.find('=', i);
+        size_t semi = connection.find(';', i);
+        if (eq == std::string::npos || (semi != std::string::npos && semi < eq)) {
+            if (semi == std::string::npos) break;
+            i = semi + 1;
+            continue;
+        }
+        std::string key = trim(connection.substr(i, eq - i));
+        i = eq + 1;
+        while (i < n && (connection[i] == ' ' || connection[i] == '\t')) ++i;
+        std::string value;
+        if (i < n && (connection[i] == '"' || connection[i] == '\'')) {
+            const char quote = connection[i++];
+            while (i < n) {
+                if (connection[i] == quote) {
+                    if (i + 1 < n && connection[i + 1] == quote) {
+                        value += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += connection[i++];
+            }
+            size_t next = connection.find(';', i);
+            i = next == std::string::npos ? n : next + 1;
+        } else {
+            size_t next = connection.find(';', i);
+            value = trim(connection.substr(i, next == std::string::npos ? std::string::npos : next - i));
+            i = next == std::string::npos ? n : next + 1;
+        }
+        std::string lower;
+        for (char c : key) lower += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+        if (lower == "data source") return value;
+    }
+    return {};
+}
+
+}  // namespace
+
+struct CAdoDatabase::Impl {
+    struct CachedStatement {
+        std::string sql;  // the caller's GBK text
+        sqlite3_stmt* stmt;
+    };
+
+    sqlite3* db = nullptr;
+    // Prepared statements by their original text, most recently used first:
+    // the import runs one insert per row, and neither translating nor preparing
+    // it again belongs on that path.
+    std::list<CachedStatement> cache;
+    sqlite3_stmt* current = nullptr;  // statement of the current result set
+    bool hasResultSet = false;        // false until Open succeeds
+    bool resultOpen = false;          // the current statement returns rows
+    bool hasRow = false;              // positioned on a row (not at end)
+    int retryAttempts = 10;
+    int retryWaitMs = 100;
+
+    void ClearCache() {
+        for (CachedStatement& c : cache) sqlite3_finalize(c.stmt);
+        cache.clear();
+    }
+
+    sqlite3_stmt* Prepare(const std::string& sql, DbError& error);
+};
+
+sqlite3_stmt* CAdoDatabase::Impl::Prepare(const std::string& sql, DbError& error) {
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->sql != sql) continue;
+        cache.splice(cache.begin(), cache, it);
+        sqlite3_clear_bindings(cache.front().stmt);
+        return cache.front().stmt;
+    }
+    std::string translated;
+    int parameterCount = 0;
+    SqlError translateError;
+    if (!TranslateAccessSql(common::GbkToUtf8(sql), translated, parameterCount, translateError)) {
+        error.number = translateError.number;
+        error.description = translateError.description;
+        error.sqlState = translateError.sqlState;
+        return nullptr;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(db, translated.c_str(), static_cast<int>(translated.size() + 1),
+                                SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        error = SqliteError(db, rc);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!stmt) {
+        error = {kErrNoCommandText, "Command text was not set for the command object.", "HY000"};
+        return nullptr;
+    }
+    // A second statement never runs, not even in part.
+    if (tail && !OnlyBlanksAndSemicolons(tail)) {
+        sqlite3_finalize(stmt);
+        error = {kErrSyntax, "Characters found after end of SQL statement.", "42000"};
+        return nullptr;
+    }
+    cache.push_front({sql, stmt});
+    if (cache.size() > kStatementCacheSize) {
+        sqlite3_finalize(cache.back().stmt);
+        cache.pop_back();
+    }
+    return stmt;
+}
+
+CAdoDatabase::CAdoDatabase() : m_impl(new Impl) {}
+
+CAdoDatabase::~CAdoDatabase() {
+    Close();
+    delete m_impl;
+}
+
+void CAdoDatabase::SetRetryPolicy(int attempts, int waitMs) {
+    m_impl->retryAttempts = attempts < 1 ? 1 : attempts;
+    m_impl->retryWaitMs = waitMs < 0 ? 0 : waitMs;
+}
+
+bool CAdoDatabase::Open(const std::string& connectionString) {
+    Close();
+    m_errorText.clear();
+    m_sqlState.clear();
+    auto fail = [this](const DbError& e) {
+        m_errorText = ErrorText(e);
+        m_sqlState = e.sqlState;
+        return false;
+    };
+
+    const std::string path = common::GbkToUtf8(DataSourceOf(connectionString));
+    if (path.empty()) return fail({kErrGeneral, "The connection string names no Data Source.", "08001"});
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return fail({kErrGeneral, "Could not find file '" + path + "'.", "08001"});
+    if (S_ISDIR(st.st_mode)) return fail({kErrGeneral, "'" + path + "' is a folder, not a database file.", "08001"});
+
+    // Read-write only: the program never creates its database.
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        DbError e = SqliteError(db, rc);
+        e.description = "Cannot open '" + path + "': " + e.description;
+        e.sqlState = "08001";
+        sqlite3_close(db);
+        return fail(e);
+    }
+    sqlite3_extended_result_codes(db, 1);
+
+    // Opening is lazy: reading the schema is what tells a database from any other file.
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &stmt, nullptr);
+    int schemaVersion = 0;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            schemaVersion = sqlite3_column_int(stmt, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    DbError verifyError;
+    if (rc != SQLITE_OK) verifyError = SqliteError(db, rc);
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_NOTADB || (rc == SQLITE_OK && schemaVersion == 0)) {
+        // An empty file reads as a database without tables; it is no draw database either.
+        sqlite3_close(db);
+        return fail({kErrGeneral, "Unrecognized database format '" + path + "'.", "08001"});
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        return fail(verifyError);
+    }
+    if (!RegisterAccessFunctions(db)) {
+        DbError e{kErrGeneral, std::string("Cannot register the Access functions: ") + sqlite3_errmsg(db),
+                  "HY000"};
+        sqlite3_close(db);
+        return fail(e);
+    }
+    // WAL with synchronous=NORMAL: each statement commits on its own without
+    // a sync, and a committed row survives a killed process (only a power cut
+    // can lose the newest commits, never corrupt the file). A read-only file
+    // keeps its journal mode; reading still works.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+
+    m_impl->db = db;
+    m_impl->hasResultSet = true;
+    return true;
+}
+
+bool CAdoDatabase::Execute(const std::string& sql, const std::vector<DbParam>& params) {
+    m_errorText.clear();
+    m_sqlState.clear();
+    Impl& d = *m_impl;
+    auto fail = [this](const DbError& e) {
+        m_errorText = ErrorText(e);
+        if (!e.sqlState.empty()) m_sqlState = e.sqlState;
+    };
+    if (!d.db) {
+        fail({kErrObjectClosed, "Operation is not allowed when the object is closed.", "08003"});
+        return false;
+    }
+
+    for (int attempt = 0; attempt < d.retryAttempts; ++attempt) {
+        CloseResultSet();
+        DbError error;
+        sqlite3_stmt* stmt = d.Prepare(sql, error);
+        if (stmt) {
+            const int wanted = sqlite3_bind_parameter_count(stmt);
+            if (wanted != static_cast<int>(params.size())) {
+                error = {kErrNoValue,
+                         std::to_string(params.size()) + " parameter values given for a statement with " +
+                             std::to_string(wanted) + " parameters.",
+                         "07002"};
+                stmt = nullptr;
+            }
+        }
+        for (size_t i = 0; stmt && i < params.size(); ++i) {
+            const int index = static_cast<int>(i) + 1;
+            int rc;
+            if (params[i].kind == DbParam::Kind::Text) {
+                std::string utf8 = common::GbkToUtf8(params[i].value);
+                rc = sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            } else {
+                bool isInteger = false;
+                sqlite3_int64 integer = 0;
+                double real = 0;
+                if (!ParseDecimal(params[i].value, isInteger, integer, real)) {
+                    error = {kErrTypeMismatch,
+                             "Data type mismatch: parameter " + std::to_string(index) + " ('" +
+                                 common::GbkToUtf8(params[i].value) + "') is not a number.",
+                             "22018"};
+                    stmt = nullptr;
+                    break;
+                }
+                rc = isInteger ? sqlite3_bind_int64(stmt, index, integer) : sqlite3_bind_double(stmt, index, real);
+            }
+            if (rc != SQLITE_OK) {
+                error = SqliteError(d.db, rc);
+                stmt = nullptr;
+            }
+        }
+        if (stmt) {
+            // The first row is fetched here, so that a statement that fails
+            // while it runs fails in Execute.
+            int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+                d.current = stmt;
+                d.resultOpen = sqlite3_column_count(stmt) > 0;
+                d.hasRow = rc == SQLITE_ROW;
+                if (!d.hasRow) sqlite3_reset(stmt);
+                return true;
+            }
+            error = SqliteError(d.db, sqlite3_extended_errcode(d.db));
+            sqlite3_reset(stmt);
+        }
+        fail(error);
+        if (m_sqlState != kStateGeneral) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(d.retryWaitMs));
+    }
+    return false;
+}
+
+int32_t CAdoDatabase::GetFieldCount() {
+    Impl& d = *m_impl;
+    if (!d.hasResultSet) throw CComError(kErrInvalidPointer, ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
+    return d.resultOpen ? sqlite3_column_count(d.current) : 0;
+}
+
+bool CAdoDatabase::IsEof() {
+    Impl& d = *m_impl;
+    if (!d.hasResultSet) throw CComError(kErrInvalidPointer, ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
+    return !d.resultOpen || !d.hasRow;
+}
+
+void CAdoDatabase::GetFieldText(int16_t index, std::string& text) {
+    Impl& d = *m_impl;
+    if (!d.hasResultSet) throw CComError(kErrInvalidPointer, ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
+    if (!d.resultOpen) {
+        DbError e{kErrObjectClosed, "Operation is not allowed when the object is closed.", "HY000"};
+        throw CComError(e.number, ComMessage(e));
+    }
+    if (!d.hasRow) {
+        DbError e{kErrBofEof,
+                  "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                  "requires a current record.",
+                  "HY000"};
+        throw CComError(e.number, ComMessage(e));
+    }
+    if (index < 0 || index >= sqlite3_column_count(d.current)) {
+        DbError e{kErrNoItem, "Item cannot be found in the collection corresponding to the requested name or ordinal.",
+                  "HY000"};
+        throw CComError(e.number, ComMessage(e));
+    }
+    text = common::Utf8ToGbk(JetValueText(sqlite3_column_value(d.current, index)));
+}
+
+void CAdoDatabase::MoveNext() {
+    Impl& d = *m_impl;
+    if (!d.hasResultSet) throw CComError(kErrInvalidPointer, ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
+    if (!d.resultOpen) {
+        DbError e{kErrObjectClosed, "Operation is not allowed when the object is closed.", "HY000"};
+        throw CComError(e.number, ComMessage(e));
+    }
+    if (!d.hasRow) {
+        DbError e{kErrBofEof,
+                  "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                  "requires a current record.",
+                  "HY000"};
+        throw CComError(e.number, ComMessage(e));
+    }
+    int rc = sqlite3_step(d.current);
+    if (rc == SQLITE_ROW) return;
+    d.hasRow = false;
+    if (rc == SQLITE_DONE) {
+        // Ends the statement's read transaction at once.
+        sqlite3_reset(d.current);
+        return;
+    }
+    DbError e = SqliteError(d.db, sqlite3_extended_errcode(d.db));
+    sqlite3_reset(d.current);
+    throw CComError(e.number, ComMessage(e));
+}
+
+bool CAdoDatabase::CloseResultSet() {
+    Impl& d = *m_impl;
+    if (!d.hasResultSet) return false;
+    if (d.current) sqlite3_reset(d.current);
+    d.current = nullptr;
+    d.resultOpen = false;
+    d.hasRow = false;
+    return true;
+}
+
+void CAdoDatabase::Close() {
+    Impl& d = *m_impl;
+    CloseResultSet();
+    d.ClearCache();
+    if (d.db) sqlite3_close(d.db);
+    d.db = nullptr;
+    d.hasResultSet = false;
+}
+
+}  // namespace kestova
