@@ -1,0 +1,80 @@
+// CEditBox: GBK text exchange and line access of the main window's edit boxes.
+#include "kestova/app/edit_box.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include "kestova/app/qt_text.h"
+
+namespace kestova {
+
+CEditBox::CEditBox(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setWordWrapMode(QTextOption::NoWrap);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab moves the focus as in a dialog; the text can still hold tabs (pasted).
+    setTabChangesFocus(true);
+    // No limit on the text: a query may list every draw of every game.
+    setMaximumBlockCount(0);
+    connect(document(), &QTextDocument::contentsChanged, this, &CEditBox::OnContentsChanged);
+}
+
+void CEditBox::OnContentsChanged() {
+    if (m_settingText) return;
+    m_dirty = true;
+    emit EditedByUser();
+}
+
+std::string CEditBox::TextGbk() {
+    if (m_dirty) {
+        m_synced = QStringToEditText(toPlainText());
+        m_dirty = false;
+    }
+    return m_synced;
+}
+
+bool CEditBox::SetTextGbk(const std::string& gbkCrLf) {
+    if (!m_dirty && gbkCrLf == m_synced) return false;
+    m_settingText = true;
+    setPlainText(EditTextToQString(gbkCrLf));
+    m_settingText = false;
+    m_synced = gbkCrLf;
+    m_dirty = false;
+    return true;
+}
+
+int CEditBox::FirstVisibleLine() const {
+    const QTextBlock block = firstVisibleBlock();
+    return block.isValid() ? block.blockNumber() : 0;
+}
+
+int CEditBox::LineCount() const { return document()->blockCount(); }
+
+std::string CEditBox::LineGbk(int i, size_t maxBytes) const {
+    const QTextBlock block = document()->findBlockByNumber(i);
+    if (!block.isValid()) return {};
+    std::string line = QStringToGbk(block.text());
+    if (line.size() > maxBytes) line.resize(maxBytes);
+    return line;
+}
+
+std::vector<std::string> CEditBox::LinesGbk(int first, int count, size_t maxBytes) const {
+    std::vector<std::string> lines;
+    QTextBlock block = document()->findBlockByNumber(first);
+    for (int i = 0; i < count && block.isValid(); ++i, block = block.next()) {
+        std::string line = QStringToGbk(block.text());
+        if (line.size() > maxBytes) line.resize(maxBytes);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void CEditBox::MoveCaretToEnd() {
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+}  // namespace kestova

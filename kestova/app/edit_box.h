@@ -1,0 +1,48 @@
+// CEditBox: the multi-line edit boxes of the main window (SQL box, results
+// box). Text crosses in GBK with CR LF lines; a text the program sets is not
+// set again when it did not change, and edits by the user are told apart from
+// texts the program sets.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <string>
+#include <vector>
+
+namespace kestova {
+
+class CEditBox : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit CEditBox(QWidget* parent = nullptr);
+
+    // The whole text, GBK, lines joined by CR LF.
+    std::string TextGbk();
+    // Sets the text unless it is the one the box already holds; returns
+    // whether the box was changed.
+    bool SetTextGbk(const std::string& gbkCrLf);
+
+    int FirstVisibleLine() const;
+    int LineCount() const;
+    // Line i without its line break in GBK, cut to maxBytes bytes; empty past the end.
+    std::string LineGbk(int i, size_t maxBytes) const;
+    // Up to count lines from first on (fewer at the end of the text).
+    std::vector<std::string> LinesGbk(int first, int count, size_t maxBytes) const;
+
+    // Caret at the end of the text with an empty selection, scrolled into view.
+    void MoveCaretToEnd();
+
+signals:
+    // The user changed the text (typing, paste, cut, undo); not sent when the
+    // program sets it.
+    void EditedByUser();
+
+private:
+    void OnContentsChanged();
+
+    std::string m_synced;  // GBK text last set or read, valid while !m_dirty
+    bool m_dirty = false;
+    bool m_settingText = false;
+};
+
+}  // namespace kestova

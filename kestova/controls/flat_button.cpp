@@ -1,0 +1,194 @@
+// Drawing, hover tracking and state colours of CFlatButton.
+#include "kestova/controls/flat_button.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+CFlatButton::CFlatButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    // Hover must follow every move over the button, not only moves with a button held.
+    setMouseTracking(true);
+    setFlat(true);
+    ResetStateColors();
+}
+
+int CFlatButton::SetStateColor(uint8_t slot, const QColor& color, bool repaint) {
+    if (slot >= kStateColorCount) return kResultInvalidSlot;
+    m_colors[slot] = color;
+    Repaint(repaint);
+    return kResultOk;
+}
+
+int CFlatButton::SetFrameVisible(bool on, bool repaint) {
+    m_frameVisible = on;
+    Repaint(repaint);
+    return kResultOk;
+}
+
+int CFlatButton::SetFrameFollowsState(bool on, bool repaint) {
+    m_frameFollowsState = on;
+    Repaint(repaint);
+    return kResultOk;
+}
+
+QColor CFlatButton::StateColorAt(uint8_t slot) const {
+    return slot < kStateColorCount ? m_colors[slot] : QColor();
+}
+
+void CFlatButton::ResetStateColors() {
+    const QColor face = palette().color(QPalette::Active, QPalette::Button);
+    const QColor text = palette().color(QPalette::Active, QPalette::ButtonText);
+    m_paletteFace = face;
+    m_paletteText = text;
+    m_colors[HoverFace] = face;
+    m_colors[HoverText] = text;
+    m_colors[IdleFace] = face;
+    m_colors[IdleText] = text;
+    m_colors[FocusFace] = face;
+    m_colors[FocusText] = text;
+}
+
+void CFlatButton::Repaint(bool repaint) {
+    if (repaint) update();
+}
+
+void CFlatButton::EndHover() {
+    if (!m_hovered) return;
+    m_hovered = false;
+    update();
+}
+
+void CFlatButton::paintEvent(QPaintEvent*) {
+    m_pressed = isDown();
+    m_focused = hasFocus();
+    m_disabled = !isEnabled();
+
+    QPainter painter(this);
+    const QRect item = rect();
+    PaintFace(painter, item);
+    PaintFrame(painter, item);
+    const QString caption = text();
+    if (!caption.isEmpty()) PaintCaption(painter, item, caption);
+    // No focus rectangle: the buttons are flat and focus stays invisible on them.
+}
+
+void CFlatButton::PaintFace(QPainter& painter, const QRect& rect) {
+    const QColor& face = HoverOrPressed() ? m_colors[HoverFace]
+                         : m_focused      ? m_colors[FocusFace]
+                                          : m_colors[IdleFace];
+    painter.fillRect(rect, face);
+}
+
+void CFlatButton::PaintFrame(QPainter& painter, const QRect& rect) {
+    if (!m_frameVisible) return;
+    bool raised = false;
+    if (m_frameFollowsState && !m_pressed) {
+        if (!m_hovered) return;
+        raised = true;
+    }
+    const QColor highlight = palette().color(QPalette::Light);
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor& topLeft = raised ? highlight : shadow;
+    const QColor& bottomRight = raised ? shadow : highlight;
+    const int l = rect.left(), t = rect.top();
+    const int w = rect.width(), h = rect.height();
+    if (w <= 0 || h <= 0) return;
+    // Top and left stop one pixel short of the far corners, which belong to
+    // the right and bottom edges.
+    painter.fillRect(QRect(l, t, w - 1, 1), topLeft);
+    painter.fillRect(QRect(l, t, 1, h - 1), topLeft);
+    painter.fillRect(QRect(l + w - 1, t, 1, h), bottomRight);
+    painter.fillRect(QRect(l, t + h - 1, w, 1), bottomRight);
+}
+
+void CFlatButton::PaintCaption(QPainter& painter, const QRect& rect, const QString& caption) {
+    QRect start = rect;
+    if (m_pressed) start.translate(1, 1);
+
+    const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
+    const QSize size = QFontMetrics(font()).boundingRect(start, flags, caption).size();
+    QRect measured(start.topLeft(), size);
+    measured.translate((start.width() - size.width()) / 2, (start.height() - size.height()) / 2);
+
+    painter.setFont(font());
+    if (m_disabled) {
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawText(measured.translated(1, 1), flags, caption);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawText(measured, flags, caption);
+        return;
+    }
+    const QColor& color = HoverOrPressed() ? m_colors[HoverText]
+                          : m_focused      ? m_colors[FocusText]
+                                           : m_colors[IdleText];
+    painter.setPen(color);
+    painter.drawText(measured, flags, caption);
+}
+
+void CFlatButton::mouseMoveEvent(QMouseEvent* event) {
+    QPushButton::mouseMoveEvent(event);
+    // A press that began elsewhere does not light the button up.
+    if ((event->buttons() & Qt::LeftButton) && !m_hovered) return;
+    if (rect().contains(event->position().toPoint())) {
+        if (!m_hovered) {
+            m_hovered = true;
+            update();
+        }
+        return;
+    }
+    EndHover();
+}
+
+void CFlatButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second click of a double-click is a click of its own.
+    mousePressEvent(event);
+}
+
+void CFlatButton::leaveEvent(QEvent* event) {
+    QPushButton::leaveEvent(event);
+    EndHover();
+}
+
+void CFlatButton::focusOutEvent(QFocusEvent* event) {
+    QPushButton::focusOutEvent(event);
+    EndHover();
+}
+
+void CFlatButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    switch (event->type()) {
+        case QEvent::ActivationChange:
+            if (!isActiveWindow()) EndHover();
+            break;
+        case QEvent::EnabledChange:
+            if (!isEnabled()) {
+                if (hasFocus() && !focusNextChild()) {
+                    if (QWidget* top = window()) top->setFocus();
+                }
+                EndHover();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool CFlatButton::event(QEvent* event) {
+    const bool handled = QPushButton::event(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        ResetStateColors();
+        update();
+    } else if (event->type() == QEvent::PaletteChange) {
+        // A change of this button's own palette only matters when the face or
+        // text colour of the palette moved; other roles leave the colours alone.
+        const QColor face = palette().color(QPalette::Active, QPalette::Button);
+        const QColor text = palette().color(QPalette::Active, QPalette::ButtonText);
+        if (face != m_paletteFace || text != m_paletteText) {
+            ResetStateColors();
+            update();
+        }
+    }
+    return handled;
+}
