@@ -19,6 +19,9 @@ public:
     virtual bool Download(const std::string& url, const std::string& path) = 0;
     // The pump is optional; an empty function turns it off.
     virtual void SetPump(PumpFunction pump) = 0;
+    // Why the last download failed (empty after a success); never shown by the
+    // window, printed by the command line.
+    virtual const std::string& GetErrorText() const = 0;
 };
 
 // Limits of one transfer. A draw file is a few hundred kilobytes, so the
@@ -39,8 +42,7 @@ public:
     bool Download(const std::string& url, const std::string& path) override;
     void SetPump(PumpFunction pump) override { m_pump = std::move(pump); }
 
-    // Why the last download failed (empty after a success); for logs and the CLI.
-    const std::string& GetErrorText() const { return m_errorText; }
+    const std::string& GetErrorText() const override { return m_errorText; }
 
 private:
     bool Transfer(const std::string& url, int fd);
