@@ -1,0 +1,108 @@
+// Reading and judging the lines of a draw file, and the inserts of the new draws.
+#include "kestova/update/draw_import.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "common/gbk.h"
+#include "common/ini_file.h"
+#include "kestova/db/run_query.h"
+
+namespace kestova {
+namespace {
+
+// A line is read with a buffer of 256 bytes, 254 of them at a time: the rest
+// of a longer line is read, and judged, as a line of its own.
+constexpr int kLineRead = 255;
+
+// Fields are separated by runs of the space byte and nothing else; tabs and
+// commas belong to the field they stand in. A double-byte GBK character never
+// holds the byte 0x20, so the split is safe for any text.
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        if (i >= line.size()) break;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        fields.push_back(line.substr(start, i - start));
+    }
+    return fields;
+}
+
+std::string WithoutLineEnd(std::string_view field) {
+    while (!field.empty() && (field.back() == '\r' || field.back() == '\n')) field.remove_suffix(1);
+    return std::string(field);
+}
+
+std::string InsertStatement(const GameInfo& info) {
+    std::string columns, marks;
+    for (const char* column : info.columns) {
+        columns += (columns.empty() ? "" : ",") + std::string(column);
+        marks += marks.empty() ? "?" : ",?";
+    }
+    if (info.game == GameCode::DLT) {
+        columns += ",T";
+        marks += ",?";
+    }
+    return std::string("insert into ") + info.table + " (" + columns + ") values (" + marks + ")";
+}
+
+std::string ProgressText(const std::string& format, int count) {
+    std::string text = format;
+    if (size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(count));
+    return text;
+}
+
+}  // namespace
+
+int ImportDrawFile(CTrendState& state, GameCode game) { return ImportDrawFile(state, game, DrawFilePath(game)); }
+
+int ImportDrawFile(CTrendState& state, GameCode game, const std::string& path) {
+    const GameInfo& info = Game(game);
+    ITrendHost& host = state.m_host;
+    const std::string savedCaption = host.GetCaption();
+
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        host.SetCaption(savedCaption);
+        return 0;
+    }
+
+    // Fixed for the whole import: rows added now do not move it. An empty
+    // table or a failed query gives the empty text, that is issue 0.
+    const std::string newest = RunQuery(state, std::string("select top 1 qs from ") + info.table + " order by qs desc");
+    const int storedIssue = common::LeadingInt(newest);
+
+    const std::string insert = InsertStatement(info);
+    const std::string progressFormat = common::Utf8ToGbk(info.progressFormat);
+    const size_t wanted = static_cast<size_t>(info.fields);
+    int count = 0;
+    char buffer[kLineRead + 1];
+    std::vector<DbParam> params;
+    while (std::fgets(buffer, kLineRead, file)) {
+        // The line is a C string: a zero byte ends it.
+        const std::vector<std::string_view> fields = SplitFields(std::string_view(buffer));
+        if (fields.empty()) continue;
+        if (fields.size() < wanted) continue;
+        if (!(common::LeadingInt(std::string(fields[0])) > storedIssue)) continue;
+
+        params.clear();
+        for (size_t i = 0; i < wanted; ++i) {
+            std::string value = WithoutLineEnd(fields[i]);
+            params.push_back(i < 2 ? DbParam::Text(std::move(value)) : DbParam::Number(std::move(value)));
+        }
+        if (game == GameCode::DLT) params.push_back(DbParam::Text(""));
+        // A refused row has been shown by RunQuery; the import goes on.
+        RunQuery(state, insert, params);
+        ++count;
+        host.SetCaption(ProgressText(progressFormat, count));
+    }
+    std::fclose(file);
+    host.SetCaption(savedCaption);
+    return count;
+}
+
+}  // namespace kestova
