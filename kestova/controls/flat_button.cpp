@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace kestova {
+
 CFlatButton::CFlatButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
     // Hover must follow every move over the button, not only moves with a button held.
     setMouseTracking(true);
@@ -192,3 +194,5 @@ bool CFlatButton::event(QEvent* event) {
     }
     return handled;
 }
+
+}  // namespace kestova

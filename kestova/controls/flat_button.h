@@ -9,6 +9,8 @@
 
 class QPainter;
 
+namespace kestova {
+
 class CFlatButton : public QPushButton {
     Q_OBJECT
 
@@ -70,3 +72,5 @@ private:
     bool m_focused = false;
     bool m_disabled = false;
 };
+
+}  // namespace kestova

@@ -1,0 +1,16 @@
+// The fonts of the main window: the dialog font of the controls, the
+// fixed-pitch font of the edit boxes (a Chinese or box-drawing character is
+// exactly two digits wide, as in the GBK texts it shows) and the bold chart font.
+#pragma once
+
+#include <QFont>
+
+namespace kestova {
+
+constexpr int kFontPixelSize = 12;
+
+QFont DialogFont();
+QFont EditFont();
+QFont ChartFont();
+
+}  // namespace kestova

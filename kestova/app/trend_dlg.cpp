@@ -1,0 +1,398 @@
+// CTrendDlg: the main window's controls, its initialisation, the exchange of
+// the text members, painting and closing, and the handlers of the query box.
+#include "kestova/app/trend_dlg.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "common/ini_file.h"
+#include "kestova/app/edit_box.h"
+#include "kestova/app/fonts.h"
+#include "kestova/app/message_box.h"
+#include "kestova/app/program_launcher.h"
+#include "kestova/app/qt_text.h"
+#include "kestova/charts/chart.h"
+#include "kestova/controls/flat_button.h"
+#include "kestova/db/run_query.h"
+
+// Resources of a static library must be registered by name, outside any namespace.
+static void InitKestovaResources() { Q_INIT_RESOURCE(kestova); }
+
+namespace kestova {
+namespace {
+
+const char* const kSettingsFile = "./Kestova.ini";
+const char* const kConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db";
+const char* const kPrizeCalculator = "./Pellumo.dll";
+const char* const kOpenFailedMessage = "can't open dictionary file.";
+
+// Height of a closed combo box; the dialog units of a combo box give the
+// height with its list dropped down.
+constexpr int kComboClosedHeight = 20;
+// Left edge of the control column in dialog units: the chart area lies left of it.
+constexpr int kChartAreaRightDlu = 465;
+
+std::string FormatInt(long value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%ld", value);
+    return buffer;
+}
+
+}  // namespace
+
+QRect CTrendDlg::DialogRect(int x, int y, int w, int h) {
+    auto px = [](int dlu) { return static_cast<int>(std::lround(dlu * 1.5)); };
+    return QRect(px(x), px(y), px(w), px(h));
+}
+
+CTrendDlg::CTrendDlg(IProgramLauncher* launcher, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_state(*this),
+      m_launcher(launcher) {
+    InitKestovaResources();
+    if (!m_launcher) {
+        m_ownLauncher = std::make_unique<CProcessLauncher>();
+        m_launcher = m_ownLauncher.get();
+    }
+    setWindowTitle(QString::fromUtf8("Zuvo 彩票-走势分析"));
+    setFixedSize(kClientWidth, kClientHeight);
+    setFont(DialogFont());
+    CreateControls();
+    m_hIcon = QIcon(QStringLiteral(":/kestova.png"));
+}
+
+CTrendDlg::~CTrendDlg() { m_state.m_database.Close(); }
+
+CFlatButton* CTrendDlg::AddButton(int id, const char* caption, int x, int y, int w, int h) {
+    auto* button = new CFlatButton(QString::fromUtf8(caption), this);
+    button->setObjectName(QStringLiteral("button%1").arg(id));
+    button->setGeometry(DialogRect(x, y, w, h));
+    m_buttons[id] = button;
+    return button;
+}
+
+void CTrendDlg::CreateControls() {
+    // Created first so that it lies below the buttons it frames.
+    m_groupButtons = new QGroupBox(this);
+    m_groupButtons->setObjectName(QStringLiteral("groupButtons"));
+    m_groupButtons->setGeometry(DialogRect(465, 77, 206, 45));
+
+    std::vector<QWidget*> tabOrder;
+    auto add = [&tabOrder](QWidget* w) { tabOrder.push_back(w); };
+
+    m_comboCommands = new QComboBox(this);
+    m_comboCommands->setObjectName(QStringLiteral("combo1003"));
+    QRect commands = DialogRect(465, 4, 114, 382);
+    m_comboCommands->setGeometry(commands.x(), commands.y(), commands.width(), kComboClosedHeight);
+    m_comboCommands->setMaxVisibleItems(30);
+    add(m_comboCommands);
+
+    add(AddButton(IDC_QUERY, "查询", 581, 3, 30, 14));
+    add(AddButton(IDC_RELOAD, "重载", 614, 3, 30, 14));
+
+    m_comboLines = new QComboBox(this);
+    m_comboLines->setObjectName(QStringLiteral("combo1011"));
+    QRect lines = DialogRect(646, 3, 25, 39);
+    m_comboLines->setGeometry(lines.x(), lines.y(), lines.width(), kComboClosedHeight);
+    m_comboLines->addItem(QStringLiteral("2"));
+    m_comboLines->addItem(QStringLiteral("3"));
+    m_comboLines->model()->sort(0);
+    m_comboLines->setMaxVisibleItems(2);
+    add(m_comboLines);
+
+    m_editSql = new CEditBox(this);
+    m_editSql->setObjectName(QStringLiteral("edit1001"));
+    m_editSql->setGeometry(DialogRect(465, 19, 206, 60));
+    m_editSql->setFont(EditFont());
+    add(m_editSql);
+
+    add(AddButton(IDC_ANALYSE, "分   析", 468, 84, 34, 12));
+    add(AddButton(IDC_COUNT_NUMBERS, "统计个数", 503, 84, 34, 12));
+    add(AddButton(IDC_REMOVE_TABS, "删除Tab", 538, 84, 34, 12));
+    add(AddButton(IDC_BACK_AREA_INDEX, "后区索引", 573, 84, 34, 12));
+    add(AddButton(IDC_PRIZE, "中奖查询", 608, 84, 34, 12));
+
+    m_labelRecordCount = new QLabel(QStringLiteral("RecordCount"), this);
+    m_labelRecordCount->setObjectName(QStringLiteral("static1006"));
+    m_labelRecordCount->setGeometry(DialogRect(644, 110, 21, 10));
+    m_labelRecordCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    add(AddButton(IDC_UPDATE_DLT, "更新DLT", 468, 96, 34, 12));
+    add(AddButton(IDC_UPDATE_7XC, "更新七星", 503, 96, 34, 12));
+    add(AddButton(IDC_UPDATE_T22X5, "更新22/5", 538, 96, 34, 12));
+    add(AddButton(IDC_UPDATE_P5, "更新排五", 573, 96, 34, 12));
+    add(AddButton(IDC_UPDATE_SSQ, "更新SSQ", 468, 108, 34, 12));
+    add(AddButton(IDC_UPDATE_7LC, "更新七乐", 503, 108, 34, 12));
+    add(AddButton(IDC_UPDATE_3D, "更新3D", 538, 108, 34, 12));
+    add(AddButton(IDC_UPDATE_P3, "更新排三", 608, 96, 34, 12));
+    add(AddButton(IDC_UPDATE_ALL, "更新全部", 573, 108, 34, 12));
+
+    m_editResults = new CEditBox(this);
+    m_editResults->setObjectName(QStringLiteral("edit1000"));
+    m_editResults->setGeometry(DialogRect(465, 124, 206, 234));
+    m_editResults->setFont(EditFont());
+    add(m_editResults);
+
+    add(AddButton(IDC_LATEST_DRAWS, "最后开奖", 608, 108, 34, 12));
+
+    for (size_t i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    // Handlers.
+    connect(m_comboCommands, &QComboBox::currentIndexChanged, this, [this] { LoadCommandSql(); });
+    connect(m_comboLines, &QComboBox::currentIndexChanged, this, [this] { OnLinesChanged(); });
+    connect(m_editResults, &CEditBox::EditedByUser, this, [this] { OnResultsChanged(); });
+    connect(m_editResults->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { OnResultsChanged(); });
+
+    auto onClick = [this](int id, auto handler) {
+        connect(m_buttons.at(id), &QPushButton::clicked, this, handler);
+    };
+    onClick(IDC_QUERY, [this] { OnButtonQuery(); });
+    onClick(IDC_RELOAD, [this] { LoadCommandList(); });
+    onClick(IDC_REMOVE_TABS, [this] { OnRemoveTabs(); });
+    onClick(IDC_PRIZE, [this] { OnStartPrizeCalculator(); });
+    onClick(IDC_COUNT_NUMBERS, [this] { OnCountNumbers(); });
+    onClick(IDC_ANALYSE, [this] { OnAnalyse(); });
+    onClick(IDC_BACK_AREA_INDEX, [this] { OnBackAreaIndex(); });
+    onClick(IDC_UPDATE_ALL, [this] { OnUpdateAll(); });
+    onClick(IDC_UPDATE_DLT, [this] { OnUpdateGame(GameCode::DLT); });
+    onClick(IDC_UPDATE_SSQ, [this] { OnUpdateGame(GameCode::SSQ); });
+    onClick(IDC_UPDATE_3D, [this] { OnUpdateGame(GameCode::D3); });
+    onClick(IDC_UPDATE_P3, [this] { OnUpdateGame(GameCode::P3); });
+    onClick(IDC_UPDATE_P5, [this] { OnUpdateGame(GameCode::P5); });
+    onClick(IDC_UPDATE_T22X5, [this] { OnUpdateGame(GameCode::T22X5); });
+    onClick(IDC_UPDATE_7XC, [this] { OnUpdateGame(GameCode::X7C); });
+    onClick(IDC_UPDATE_7LC, [this] { OnUpdateGame(GameCode::L7C); });
+    onClick(IDC_LATEST_DRAWS, [this] { OnShowLatestDraws(); });
+}
+
+CFlatButton* CTrendDlg::Button(int id) const {
+    auto it = m_buttons.find(id);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+bool CTrendDlg::OnInitDialog() {
+    m_state.m_strResults.clear();
+    m_state.m_strSql.clear();
+    m_state.m_strRecordCount.clear();
+    PushMembers();
+
+    setWindowIcon(m_hIcon);
+
+    const int lines = common::GetProfileInt(kSettingsFile, "OPTION", "Analyse_DLT_LINE", 2);
+    {
+        const QSignalBlocker blocker(m_comboLines);
+        m_comboLines->setCurrentIndex(lines == 3 ? 1 : 0);
+    }
+
+    m_boldFont = ChartFont();
+
+    const bool opened = m_state.m_database.Open(kConnectionString);
+    if (!opened) {
+        ShowMessage(kOpenFailedMessage);
+        EndDialogOk();
+    }
+
+    LoadCommandList();
+    m_state.m_recordCount = 0;
+    m_editResults->setMaximumBlockCount(0);
+    StyleButtons();
+    m_comboCommands->setFocus();
+    return opened;
+}
+
+void CTrendDlg::StyleButtons() {
+    CFlatButton* latest = m_buttons.at(IDC_LATEST_DRAWS);
+    latest->SetFrameVisible(true, false);
+    latest->SetFrameFollowsState(true, false);
+
+    static const int kStyled[] = {IDC_COUNT_NUMBERS, IDC_UPDATE_SSQ,     IDC_UPDATE_P5,
+                                  IDC_UPDATE_P3,     IDC_UPDATE_DLT,     IDC_UPDATE_7XC,
+                                  IDC_UPDATE_7LC,    IDC_UPDATE_3D,      IDC_UPDATE_T22X5,
+                                  IDC_QUERY,         IDC_RELOAD,         IDC_BACK_AREA_INDEX,
+                                  IDC_UPDATE_ALL,    IDC_REMOVE_TABS,    IDC_PRIZE,
+                                  IDC_ANALYSE};
+    for (int id : kStyled) m_buttons.at(id)->SetStateColor(CFlatButton::HoverText, QColor(0xFF0000));
+    for (int id : kStyled) m_buttons.at(id)->SetFrameVisible(true, false);
+    for (int id : kStyled) m_buttons.at(id)->SetFrameFollowsState(true, false);
+}
+
+int CTrendDlg::DoModal() {
+    OnInitDialog();
+    if (m_endedDuringInit) return result();
+    return exec();
+}
+
+void CTrendDlg::EndDialogOk() {
+    PullMembers();
+    if (!isVisible()) m_endedDuringInit = true;
+    done(QDialog::Accepted);
+}
+
+void CTrendDlg::accept() {}
+void CTrendDlg::reject() {}
+
+void CTrendDlg::closeEvent(QCloseEvent* event) {
+    EndDialogOk();
+    event->accept();
+}
+
+void CTrendDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+// --- Members and controls ---------------------------------------------------
+
+void CTrendDlg::PullMembers() {
+    m_state.m_strResults = m_editResults->TextGbk();
+    m_state.m_strSql = m_editSql->TextGbk();
+    m_state.m_strRecordCount = QStringToGbk(m_labelRecordCount->text());
+}
+
+void CTrendDlg::PushMembers() {
+    m_editResults->SetTextGbk(m_state.m_strResults);
+    m_editSql->SetTextGbk(m_state.m_strSql);
+    SetRecordCountLabel(m_state.m_strRecordCount);
+}
+
+void CTrendDlg::SetRecordCountLabel(const std::string& text) {
+    const QString value = GbkToQString(text);
+    if (m_labelRecordCount->text() == value) return;
+    m_labelRecordCount->setText(value);
+    // A long count takes a smaller font rather than lose its leading digits.
+    QFont font = this->font();
+    while (font.pixelSize() > 7 &&
+           QFontMetrics(font).horizontalAdvance(value) > m_labelRecordCount->width())
+        font.setPixelSize(font.pixelSize() - 1);
+    m_labelRecordCount->setFont(font);
+}
+
+void CTrendDlg::ShowMessage(const std::string& text) { CMessageBox::Show(this, text); }
+
+std::string CTrendDlg::GetCaption() { return QStringToGbk(windowTitle()); }
+
+void CTrendDlg::SetCaption(const std::string& text) {
+    setWindowTitle(GbkToQString(text));
+    // Long handlers change the caption to show progress: let it reach the screen.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::string CTrendDlg::GetSqlBoxText() { return m_editSql->TextGbk(); }
+
+void CTrendDlg::SetResultsBoxText(const std::string& text) { m_editResults->SetTextGbk(text); }
+
+// --- Chart --------------------------------------------------------------------
+
+void CTrendDlg::DrawChart() {
+    update(QRect(0, 0, DialogRect(kChartAreaRightDlu, 0, 0, 0).x(), height()));
+    if (ChooseChart(GetSqlBoxText()) != ChartKind::None)
+        SetRecordCountLabel(FormatInt(m_state.m_recordCount));
+}
+
+void CTrendDlg::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    PaintChart(painter);
+}
+
+void CTrendDlg::PaintChart(QPainter& painter) {
+    (void)painter;
+}
+
+// --- Query box and command list ----------------------------------------------
+
+void CTrendDlg::OnButtonQuery() {
+    PullMembers();
+    const std::string sql = m_state.m_strSql;
+    RunQuery(m_state, sql);
+    PushMembers();
+    DrawChart();
+    m_editResults->setFocus();
+    m_editResults->MoveCaretToEnd();
+}
+
+void CTrendDlg::LoadCommandList() {
+    {
+        const QSignalBlocker blocker(m_comboCommands);
+        m_comboCommands->clear();
+        for (int i = 1; i <= 100; ++i) {
+            const std::string entry = common::GetProfileString(
+                kSettingsFile, "Command", "cmd" + std::to_string(i), "");
+            if (entry.empty()) continue;
+            // The GBK bytes ride along, so that the entry's number is read from them.
+            m_comboCommands->addItem(GbkToQString(entry),
+                                     QByteArray(entry.data(), static_cast<int>(entry.size())));
+        }
+        m_comboCommands->setCurrentIndex(m_comboCommands->count() > 3 ? 3 : -1);
+    }
+    LoadCommandSql();
+}
+
+void CTrendDlg::LoadCommandSql() {
+    const int index = m_comboCommands->currentIndex();
+    if (index < 0) return;
+    const QByteArray entry = m_comboCommands->itemData(index).toByteArray();
+    const int number = common::LeadingInt(entry.toStdString());
+
+    std::string sql;
+    for (int j = 1; j <= 100; ++j) {
+        const std::string key = "cmd" + std::to_string(number) + "_SQL" + std::to_string(j);
+        const std::string line = common::GetProfileString(kSettingsFile, "Command", key, "");
+        if (line.empty()) continue;
+        sql += line;
+        sql += "\r\n";
+    }
+    if (sql.empty()) return;
+    PullMembers();
+    m_state.m_strSql = sql;
+    PushMembers();
+}
+
+void CTrendDlg::OnRemoveTabs() {
+    PullMembers();
+    for (char& c : m_state.m_strResults)
+        if (c == '\t') c = ' ';
+    PushMembers();
+}
+
+void CTrendDlg::OnResultsChanged() { DrawChart(); }
+
+void CTrendDlg::OnLinesChanged() {
+    const std::string value = QStringToGbk(m_comboLines->currentText());
+    common::WriteProfileString(kSettingsFile, "OPTION", "Analyse_DLT_LINE", value);
+}
+
+void CTrendDlg::OnStartPrizeCalculator() { m_launcher->Start(kPrizeCalculator); }
+
+// --- Analyses and updates -------------------------------------------------------
+
+void CTrendDlg::OnCountNumbers() {}
+void CTrendDlg::OnAnalyse() {}
+void CTrendDlg::OnBackAreaIndex() {}
+void CTrendDlg::OnUpdateGame(GameCode) {}
+void CTrendDlg::OnUpdateAll() {}
+void CTrendDlg::OnShowLatestDraws() {}
+
+}  // namespace kestova

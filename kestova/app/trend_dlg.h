@@ -1,0 +1,145 @@
+// CTrendDlg: Kestova's main window. The chart area on the left, the command
+// list, SQL box, results box, record-count label and seventeen flat buttons on
+// the right; it owns the shared state (database, text members, record count)
+// and binds the handlers of the query box, analyses and updates to its controls.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QIcon>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "kestova/db/games.h"
+#include "kestova/db/trend_state.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+
+namespace kestova {
+
+class CEditBox;
+class CFlatButton;
+class IProgramLauncher;
+
+class CTrendDlg : public QDialog, public ITrendHost {
+    Q_OBJECT
+
+public:
+    // Ids of the controls; objectName of each widget is its kind and id ("button1002").
+    enum ControlId {
+        IDC_RESULTS = 1000,
+        IDC_SQL = 1001,
+        IDC_QUERY = 1002,
+        IDC_COMMANDS = 1003,
+        IDC_REMOVE_TABS = 1004,
+        IDC_RELOAD = 1005,
+        IDC_RECORD_COUNT = 1006,
+        IDC_COUNT_NUMBERS = 1007,
+        IDC_ANALYSE = 1008,
+        IDC_PRIZE = 1009,
+        IDC_BACK_AREA_INDEX = 1010,
+        IDC_LINES = 1011,
+        IDC_UPDATE_ALL = 1012,
+        IDC_UPDATE_DLT = 1013,
+        IDC_UPDATE_SSQ = 1014,
+        IDC_UPDATE_3D = 1015,
+        IDC_UPDATE_P3 = 1016,
+        IDC_UPDATE_P5 = 1017,
+        IDC_UPDATE_T22X5 = 1018,
+        IDC_UPDATE_7XC = 1019,
+        IDC_UPDATE_7LC = 1020,
+        IDC_LATEST_DRAWS = 1021,
+    };
+
+    // Client size in pixels: 674 x 361 dialog units at 1.5 pixels each.
+    static constexpr int kClientWidth = 1011;
+    static constexpr int kClientHeight = 541;
+
+    // The launcher starts the prize calculator; null uses a real process launcher.
+    explicit CTrendDlg(IProgramLauncher* launcher = nullptr, QWidget* parent = nullptr);
+    ~CTrendDlg() override;
+
+    // The initialisation of the window (icons, settings, font, database,
+    // command list, buttons). Returns false when it ended the dialog because
+    // the database could not be opened.
+    bool OnInitDialog();
+    // Initialises and, unless that ended the dialog, shows the window and runs
+    // it modally. Returns the dialog's result.
+    int DoModal();
+    bool EndedDuringInit() const { return m_endedDuringInit; }
+
+    // ITrendHost
+    void PullMembers() override;
+    void PushMembers() override;
+    void ShowMessage(const std::string& text) override;
+    std::string GetCaption() override;
+    void SetCaption(const std::string& text) override;
+    std::string GetSqlBoxText() override;
+    void SetResultsBoxText(const std::string& text) override;
+
+    CTrendState& State() { return m_state; }
+    const QFont& BoldFont() const { return m_boldFont; }
+    CFlatButton* Button(int id) const;
+
+    // Handlers of the query box and command list.
+    void OnButtonQuery();
+    void LoadCommandList();
+    void LoadCommandSql();
+    void OnRemoveTabs();
+    void OnResultsChanged();
+    void OnLinesChanged();
+    void OnStartPrizeCalculator();
+    // Handlers of the analyses and draw updates.
+    void OnCountNumbers();
+    void OnAnalyse();
+    void OnBackAreaIndex();
+    void OnUpdateGame(GameCode game);
+    void OnUpdateAll();
+    void OnShowLatestDraws();
+
+    // Asks for the chart to be drawn again with the current boxes, and writes
+    // the record count into its label when the SQL box names a game with a chart.
+    void DrawChart();
+
+    // Pixel rectangle of a rectangle in dialog units.
+    static QRect DialogRect(int x, int y, int w, int h);
+
+public slots:
+    // Enter and Esc never end the dialog; only the close box, the system menu
+    // and Alt+F4 do.
+    void accept() override;
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateControls();
+    CFlatButton* AddButton(int id, const char* caption, int x, int y, int w, int h);
+    void StyleButtons();
+    void EndDialogOk();
+    void SetRecordCountLabel(const std::string& text);
+    void PaintChart(QPainter& painter);
+
+    CTrendState m_state;
+    QFont m_boldFont;
+    QIcon m_hIcon;
+    std::unique_ptr<IProgramLauncher> m_ownLauncher;
+    IProgramLauncher* m_launcher;
+    bool m_endedDuringInit = false;
+
+    std::map<int, CFlatButton*> m_buttons;
+    QComboBox* m_comboCommands = nullptr;
+    QComboBox* m_comboLines = nullptr;
+    CEditBox* m_editSql = nullptr;
+    CEditBox* m_editResults = nullptr;
+    QLabel* m_labelRecordCount = nullptr;
+    QGroupBox* m_groupButtons = nullptr;
+};
+
+}  // namespace kestova
