@@ -17,13 +17,4 @@ QFont EditFont() {
     return font;
 }
 
-QFont ChartFont() {
-    // Half-width digits, so that a two-digit number fits a 14-pixel chart cell.
-    QFont font(QStringLiteral("Noto Sans Mono CJK SC"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(kFontPixelSize);
-    font.setWeight(QFont::Bold);
-    return font;
-}
-
 }  // namespace kestova

@@ -1,6 +1,7 @@
-// The fonts of the main window: the dialog font of the controls, the
+// The fonts of the main window: the dialog font of the controls and the
 // fixed-pitch font of the edit boxes (a Chinese or box-drawing character is
-// exactly two digits wide, as in the GBK texts it shows) and the bold chart font.
+// exactly two digits wide, as in the GBK texts it shows). The bold chart font
+// is ChartFont() of the chart canvas.
 #pragma once
 
 #include <QFont>
@@ -11,6 +12,5 @@ constexpr int kFontPixelSize = 12;
 
 QFont DialogFont();
 QFont EditFont();
-QFont ChartFont();
 
 }  // namespace kestova

@@ -22,6 +22,7 @@
 #include "kestova/app/fonts.h"
 #include "kestova/app/message_box.h"
 #include "kestova/app/program_launcher.h"
+#include "kestova/app/qpainter_canvas.h"
 #include "kestova/app/qt_text.h"
 #include "kestova/charts/chart.h"
 #include "kestova/controls/flat_button.h"
@@ -318,7 +319,15 @@ void CTrendDlg::paintEvent(QPaintEvent* event) {
 }
 
 void CTrendDlg::PaintChart(QPainter& painter) {
-    (void)painter;
+    const std::vector<std::string> lines =
+        m_editResults->LinesGbk(m_editResults->FirstVisibleLine(), kChartLinesRead, 255);
+    const ChartRect client{0, 0, width(), height()};
+    bool drawn = false;
+    {
+        CQPainterCanvas canvas(painter, m_boldFont);
+        drawn = kestova::DrawChart(GetSqlBoxText(), lines, client, canvas);
+    }
+    if (drawn) SetRecordCountLabel(FormatInt(m_state.m_recordCount));
 }
 
 // --- Query box and command list ----------------------------------------------
