@@ -71,9 +71,9 @@ std::string RecentFrequencyText(std::string_view scratchBytes);
 std::optional<CReport> ReportRecentFrequency(std::string_view results, IMessageSink& sink);
 
 struct CAnalyseInput {
-    std::string results;           // results box text
-    std::string sqlBox;            // SQL box text as the control holds it
-    std::optional<int> depth;      // position depth; unset: read ./Kestova.ini when needed
+    std::string results;       // results box text
+    std::string sqlBox;        // SQL box text as the control holds it
+    std::optional<int> depth;  // position depth; unset: read ./Kestova.ini when needed
 };
 
 // "分   析": runs the analyses that suit the query's game, in order, writes

@@ -55,7 +55,8 @@ std::optional<CReport> Analyse3DFollowers(std::string_view results) {
             for (size_t p = 0; p < kPositions; ++p) {
                 if (b[p] != latest[0][p] || a[p] != latest[1][p]) continue;
                 // A follow-up that is no digit has no count.
-                if (next[p] >= '0' && next[p] <= '9') ++counts[p][static_cast<size_t>(next[p] - '0')];
+                if (next[p] >= '0' && next[p] <= '9')
+                    ++counts[p][static_cast<size_t>(next[p] - '0')];
             }
         }
     }

@@ -67,7 +67,8 @@ std::string LastSeenReport(const std::vector<std::string_view>& lines, int posit
             out += '\n';
         }
         for (int j = 0; j < positions; ++j)
-            lastSeen[j < front ? 0 : 1][TokenSlot(Piece(line, static_cast<size_t>(3 * j)))] = lineNo;
+            lastSeen[j < front ? 0 : 1][TokenSlot(Piece(line, static_cast<size_t>(3 * j)))] =
+                lineNo;
     }
     return out;
 }
@@ -79,8 +80,10 @@ std::vector<CReport> AnalyseGaps(std::string_view results, std::string_view sqlB
     if (text.GetLineCount() < 2 || positions < 1) return {};
     std::string upper = common::UpperAscii(sqlBox);
     int front = positions;
-    if (common::ContainsGbk(upper, "SSQ")) front = positions - 1;
-    else if (common::ContainsGbk(upper, "DLT")) front = positions - 2;
+    if (common::ContainsGbk(upper, "SSQ"))
+        front = positions - 1;
+    else if (common::ContainsGbk(upper, "DLT"))
+        front = positions - 2;
     if (front < 0) front = 0;
 
     const size_t width = static_cast<size_t>(3 * positions - 1);

@@ -9,8 +9,10 @@ std::vector<std::string> RunAnalyses(const CAnalyseInput& in, IReportViewer& vie
     std::vector<std::string> written;
     auto show = [&](const CReport& report) {
         std::string error;
-        if (OpenReport(report.text, report.path, viewer, &error)) written.push_back(report.path);
-        else sink.ShowMessage(error);
+        if (OpenReport(report.text, report.path, viewer, &error))
+            written.push_back(report.path);
+        else
+            sink.ShowMessage(error);
     };
 
     const std::string upper = common::UpperAscii(in.sqlBox);

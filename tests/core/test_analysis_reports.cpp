@@ -142,9 +142,8 @@ TEST(AnalyseGaps, ChangeReportStopsAtTheFirstShortLine) {
         std::string expected;
     };
     const Case cases[] = {
-        {"two Super Lotto rows",
-         Rows({"05 11 20 28 33 02 09", "03 11 24 30 35 01 09"}), "select * from dlt",
-         "03 11 24 30 35 01 09 :   -2,   0,   4,   2,   2,  -1,   0\n"},
+        {"two Super Lotto rows", Rows({"05 11 20 28 33 02 09", "03 11 24 30 35 01 09"}),
+         "select * from dlt", "03 11 24 30 35 01 09 :   -2,   0,   4,   2,   2,  -1,   0\n"},
         {"an empty line ends the report",
          Rows({"01 02 03 04 05 06 07", "02 03 04 05 06 07 08", "", "03 04 05 06 07 08 09"}), "dlt",
          "02 03 04 05 06 07 08 :    1,   1,   1,   1,   1,   1,   1\n"},
@@ -169,10 +168,10 @@ TEST(AnalyseGaps, ChangeReportStopsAtTheFirstShortLine) {
 
 TEST(AnalyseGaps, LastSeenReportSearchesEachNumbersOwnArea) {
     // The last row's 09 (L1) was in H3 three draws earlier and in L2 five draws earlier.
-    const std::string history = Rows({"34 35 01 02 03 11 12", "13 14 15 16 17 18 09",
-                                      "19 20 21 22 23 01 02", "24 25 09 26 27 03 04",
-                                      "28 29 30 31 32 05 06", "33 34 35 01 02 07 08",
-                                      "01 24 05 06 07 09 03"});
+    const std::string history =
+        Rows({"34 35 01 02 03 11 12", "13 14 15 16 17 18 09", "19 20 21 22 23 01 02",
+              "24 25 09 26 27 03 04", "28 29 30 31 32 05 06", "33 34 35 01 02 07 08",
+              "01 24 05 06 07 09 03"});
     struct Case {
         const char* name;
         const char* sql;
@@ -215,9 +214,8 @@ TEST(AnalyseGaps, LastSeenReportSkipsShortLinesButSearchesThem) {
          Rows({"01 02 03 04 05 06 07", "01 ", "02 02 02 02 02 02 02"}), "",
          "01 02 03 04 05 06 07 : 00,00,00,00,00,00,00\n"
          "02 02 02 02 02 02 02 : 02,02,02,02,02,02,02\n"},
-        {"3D lines cut to eight characters",
-         Rows({"01 05 09 22", "02 05 01", "09 01 05 33 44"}), "3d",
-         "01 05 09 : 00,00,00\n02 05 01 : 01,01,01\n09 01 05 : 02,01,01\n"},
+        {"3D lines cut to eight characters", Rows({"01 05 09 22", "02 05 01", "09 01 05 33 44"}),
+         "3d", "01 05 09 : 00,00,00\n02 05 01 : 01,01,01\n09 01 05 : 02,01,01\n"},
         {"gaps past 99 keep all their digits",
          [] {
              std::vector<std::string> rows{"01 01 01"};
@@ -226,11 +224,13 @@ TEST(AnalyseGaps, LastSeenReportSkipsShortLinesButSearchesThem) {
              return Rows(rows);
          }(),
          "3D",
-         "01 01 01 : 00,00,00\n" + [] {
-             std::string lines = "02 02 02 : 01,01,01\n";
-             for (int i = 1; i < 120; ++i) lines += "02 02 02 : 01,01,01\n";
-             return lines;
-         }() + "01 03 03 : 121,121,121\n"},
+         "01 01 01 : 00,00,00\n" +
+             [] {
+                 std::string lines = "02 02 02 : 01,01,01\n";
+                 for (int i = 1; i < 120; ++i) lines += "02 02 02 : 01,01,01\n";
+                 return lines;
+             }() +
+             "01 03 03 : 121,121,121\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,18 +290,25 @@ TEST(AnalysePositionFollowers, CountsWhatFollowedTheLatestDraws) {
     };
     const Case cases[] = {
         {"depth 2: pairs before the third-latest row only",
-         RowsOfSame({1, 2, 5, 1, 2, 7, 1, 2, 9, 1, 2}), 2,
+         RowsOfSame({1, 2, 5, 1, 2, 7, 1, 2, 9, 1, 2}),
+         2,
          {SameCells("01=[07]"), SameCells("01=[05]")}},
         {"depth 3: the last triple is followed by the third-latest row itself",
-         RowsOfSame({9, 1, 2, 4, 9, 1, 2, 9, 1, 2}), 3,
+         RowsOfSame({9, 1, 2, 4, 9, 1, 2, 9, 1, 2}),
+         3,
          {SameCells("01=[09]"), SameCells("01=[04]")}},
-        {"depth 5 is taken as 2", RowsOfSame({1, 2, 5, 1, 2, 7, 1, 2, 9, 1, 2}), 5,
+        {"depth 5 is taken as 2",
+         RowsOfSame({1, 2, 5, 1, 2, 7, 1, 2, 9, 1, 2}),
+         5,
          {SameCells("01=[07]"), SameCells("01=[05]")}},
         {"equal counts: the higher value first",
-         RowsOfSame({1, 2, 31, 1, 2, 7, 1, 2, 31, 1, 2, 7, 1, 2, 5, 1, 2}), 2,
+         RowsOfSame({1, 2, 31, 1, 2, 7, 1, 2, 31, 1, 2, 7, 1, 2, 5, 1, 2}),
+         2,
          {SameCells("02=[31]"), SameCells("02=[07]")}},
         {"a follow-up outside 0 to 35 has no count",
-         RowsOfSame({1, 2, 99, 1, 2, 5, 1, 2, 3, 1, 2}), 2, {SameCells("01=[05]")}},
+         RowsOfSame({1, 2, 99, 1, 2, 5, 1, 2, 3, 1, 2}),
+         2,
+         {SameCells("01=[05]")}},
         {"each position matches on its own",
          Rows({SameRow(1), SameRow(2), "03 04 05 06 07 08 09", "01 10 10 10 10 10 10",
                "02 11 11 11 11 11 11", "05 12 12 12 12 12 12", SameRow(20), SameRow(1),
@@ -311,15 +318,19 @@ TEST(AnalysePositionFollowers, CountsWhatFollowedTheLatestDraws) {
           "01=[03]" + std::string(6 * 8, ' ')}},
         {"the third-latest row on line 1: nothing counted", RowsOfSame({1, 2, 1, 2}), 2, {}},
         {"fewer than three full rows: nothing counted",
-         Rows({"01 02", "01 02 03 04 05 06", SameRow(1), SameRow(2), "01 02"}), 2, {}},
+         Rows({"01 02", "01 02 03 04 05 06", SameRow(1), SameRow(2), "01 02"}),
+         2,
+         {}},
         {"longer rows count as full rows, an empty line reads as zeros",
          Rows({SameRow(1) + " 77", SameRow(2), "", SameRow(1), SameRow(2) + " 88", SameRow(30),
                SameRow(9), SameRow(1), SameRow(2)}),
-         2, {SameCells("01=[30]")}},
+         2,
+         {SameCells("01=[30]")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<CReport> report = AnalysePositionFollowers(c.results, "select * from dlt", c.depth);
+        std::optional<CReport> report =
+            AnalysePositionFollowers(c.results, "select * from dlt", c.depth);
         ASSERT_TRUE(report);
         EXPECT_EQ(report->path, "./DLT_FX_QS.txt");
         EXPECT_EQ(report->text, PositionReport(kDltHeader, c.rows));
@@ -328,7 +339,8 @@ TEST(AnalysePositionFollowers, CountsWhatFollowedTheLatestDraws) {
 
 TEST(AnalysePositionFollowers, ThreeLinesOrFewerGiveNoReport) {
     EXPECT_FALSE(AnalysePositionFollowers("", "dlt", 2));
-    EXPECT_FALSE(AnalysePositionFollowers(SameRow(1) + "\r\n" + SameRow(2) + "\r\n" + SameRow(3), "dlt", 2));
+    EXPECT_FALSE(
+        AnalysePositionFollowers(SameRow(1) + "\r\n" + SameRow(2) + "\r\n" + SameRow(3), "dlt", 2));
     // The same three rows each ending in CR LF make four lines: a report with nothing counted.
     std::optional<CReport> report = AnalysePositionFollowers(RowsOfSame({1, 2, 3}), "dlt", 3);
     ASSERT_TRUE(report);
@@ -336,16 +348,18 @@ TEST(AnalysePositionFollowers, ThreeLinesOrFewerGiveNoReport) {
 }
 
 TEST(AnalysePositionFollowers, DoubleColorBallQueryNamesItsColumnsAndFile) {
-    std::optional<CReport> report =
-        AnalysePositionFollowers(RowsOfSame({1, 2, 5, 1, 2, 7, 1, 2, 9, 1, 2}), "select * from ssq", 2);
+    std::optional<CReport> report = AnalysePositionFollowers(
+        RowsOfSame({1, 2, 5, 1, 2, 7, 1, 2, 9, 1, 2}), "select * from ssq", 2);
     ASSERT_TRUE(report);
     EXPECT_EQ(report->path, "./SSQ_FX_QS.txt");
-    EXPECT_EQ(report->text, PositionReport(kSsqHeader, {SameCells("01=[07]"), SameCells("01=[05]")}));
+    EXPECT_EQ(report->text,
+              PositionReport(kSsqHeader, {SameCells("01=[07]"), SameCells("01=[05]")}));
 }
 
 TEST(Analyse3DFollowers, CountsWhatFollowedTheLatestTwoDraws) {
-    const std::vector<std::string> history = {"01 02 03", "04 05 06", "07 03 01", "01 05 06", "04 02 03",
-                                              "07 08 01", "09 09 09", "01 02 03", "04 05 06"};
+    const std::vector<std::string> history = {"01 02 03", "04 05 06", "07 03 01",
+                                              "01 05 06", "04 02 03", "07 08 01",
+                                              "09 09 09", "01 02 03", "04 05 06"};
     const std::vector<std::string> counted = {
         "02 = [7] 01 = [3] 01 = [1]      [731]", "00 = [9] 00 = [9] 00 = [9]      [999]",
         "00 = [8] 00 = [8] 00 = [8]      [888]", "00 = [6] 00 = [7] 00 = [7]      [677]",
@@ -367,9 +381,11 @@ TEST(Analyse3DFollowers, CountsWhatFollowedTheLatestTwoDraws) {
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {"two and one follow-ups; the row above the second-latest is not one", Rows(history), counted},
+        {"two and one follow-ups; the row above the second-latest is not one", Rows(history),
+         counted},
         {"longer rows are read from their first eight characters", Rows(longRows), counted},
-        {"a follow-up that is no digit has no count", Rows(notDigit),
+        {"a follow-up that is no digit has no count",
+         Rows(notDigit),
          {"02 = [7] 00 = [9] 01 = [1]      [791]", "00 = [9] 00 = [8] 00 = [9]      [989]",
           "00 = [8] 00 = [7] 00 = [8]      [878]", "00 = [6] 00 = [6] 00 = [7]      [667]",
           "00 = [5] 00 = [5] 00 = [6]      [556]", "00 = [4] 00 = [4] 00 = [5]      [445]",
@@ -396,8 +412,9 @@ TEST(RecentFrequencyText, CountsEachNumberInTheThirtyLinesBefore) {
     // Thirty rows holding 01 seven times, 02 five, 03 four, 04 three and 05 twice.
     std::string thirty;
     for (int k = 0; k < 30; ++k) {
-        thirty += std::string(k < 7 ? "01" : "20") + (k < 5 ? " 02" : " 21") + (k < 4 ? " 03" : " 22") +
-                  (k < 3 ? " 04" : " 23") + (k < 2 ? " 05" : " 24") + "\r\r\n";
+        thirty += std::string(k < 7 ? "01" : "20") + (k < 5 ? " 02" : " 21") +
+                  (k < 4 ? " 03" : " 22") + (k < 3 ? " 04" : " 23") + (k < 2 ? " 05" : " 24") +
+                  "\r\r\n";
     }
     std::string same30;
     for (int k = 0; k < 30; ++k) same30 += "07 08 09 10 11\r\r\n";
@@ -418,14 +435,15 @@ TEST(RecentFrequencyText, CountsEachNumberInTheThirtyLinesBefore) {
          "01 02 03 04 05 [ 75432]\n"},
         {"a number in all thirty rows fills the two places", same30 + "07 20 21 22 23\r\r\n",
          "07 20 21 22 23 [300000]\n"},
-        {"the line 31 back is out of the window", same30 + "01 02 03 04 05\r\r\n07 08 20 21 22\r\r\n",
+        {"the line 31 back is out of the window",
+         same30 + "01 02 03 04 05\r\r\n07 08 20 21 22\r\r\n",
          "01 02 03 04 05 [ 00000]\n07 08 20 21 22 [2929000]\n"},
-        {"longer rows are cut to their first 14 bytes", wide31,
-         "01 02 03 04 05 [3030303030]\n"},
+        {"longer rows are cut to their first 14 bytes", wide31, "01 02 03 04 05 [3030303030]\n"},
         {"thirty counted lines or fewer: empty", same30, ""},
         {"lines under 10 bytes and a last line without line end are not counted",
          same30 + "01 02 \r\r\n1\r\r\n09 09 09 09 09", ""},
-        {"a row of 7 characters counts; its line end stays in the 14 bytes, its empty fifth piece is in every line",
+        {"a row of 7 characters counts; its line end stays in the 14 bytes, its empty fifth piece "
+         "is in every line",
          same30 + "07 08 0\r\r\n", "07 08 0\r\r\n [30303000]\n"},
         {"a line over 255 bytes is read as two pieces", rows29 + longRow + "\r\r\n",
          "11 12 13 14 15 [ 11111]\n"},
@@ -445,7 +463,8 @@ TEST(RecentFrequencyText, SlidingCountsMatchTheSubstringSearch) {
         for (int i = 0; i < lines; ++i) {
             if (random() % 7 == 0) {
                 size_t size = random() % 300;
-                for (size_t k = 0; k < size; ++k) bytes += alphabet[random() % (sizeof alphabet - 1)];
+                for (size_t k = 0; k < size; ++k)
+                    bytes += alphabet[random() % (sizeof alphabet - 1)];
             } else {
                 for (int f = 0; f < 5 + static_cast<int>(random() % 3); ++f) {
                     char field[4];

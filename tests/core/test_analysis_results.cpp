@@ -37,21 +37,15 @@ TEST(CountNumbers, CountsDigitPairsIntoBlocksByCount) {
         {"two rows: four numbers twice, two once, the rest in ascending order",
          "01 02 03 04 05\r\n01 02 03 04 06\r\n",
          "01 = 2\r\n02 = 2\r\n03 = 2\r\n04 = 2\r\n\r\n05 = 1\r\n06 = 1\r\n\r\n" + ZeroLines(7, 35)},
-        {"issue 12001 adds one to 12: pair 12, pair 00, lone 1",
-         "12001 05\r\n",
+        {"issue 12001 adds one to 12: pair 12, pair 00, lone 1", "12001 05\r\n",
          "05 = 1\r\n12 = 1\r\n\r\n" + ZeroLines(1, 35, {5, 12})},
-        {"123 counts 12 only, 2012 counts 20 and 12",
-         "123 2012",
+        {"123 counts 12 only, 2012 counts 20 and 12", "123 2012",
          "12 = 2\r\n\r\n20 = 1\r\n\r\n" + ZeroLines(1, 35, {12, 20})},
-        {"00 and 36 to 99 count nothing but are stepped over as pairs",
-         "00 36 99 0035 135",
+        {"00 and 36 to 99 count nothing but are stepped over as pairs", "00 36 99 0035 135",
          "13 = 1\r\n35 = 1\r\n\r\n" + ZeroLines(1, 35, {13, 35})},
-        {"GBK text around the numbers is passed over",
-         common::Gbk("大乐透 第07期：35 35"),
+        {"GBK text around the numbers is passed over", common::Gbk("大乐透 第07期：35 35"),
          "35 = 2\r\n\r\n07 = 1\r\n\r\n" + ZeroLines(1, 34, {7})},
-        {"no digit pair: all 35 numbers in one block",
-         "a b 1 c\r\n",
-         ZeroLines(1, 35)},
+        {"no digit pair: all 35 numbers in one block", "a b 1 c\r\n", ZeroLines(1, 35)},
         {"empty results: nothing to show", "", ""},
     };
     for (const Case& c : cases) {
@@ -77,9 +71,9 @@ TEST(BackPairIndex, NumbersThePairsOfOneToTwelve) {
         int expected;
     };
     const Case cases[] = {
-        {"03 07", 25}, {"07 03", 25}, {"01 02", 1},   {"01 12", 11}, {"02 03", 12},
-        {"11 12", 66}, {"12 11", 66}, {"13 05", -1},  {"06 06", -1}, {"00 04", -1},
-        {" 3 07", 25}, {"03x07", 25}, {"-3 07", -1},  {"ab cd", -1},
+        {"03 07", 25}, {"07 03", 25}, {"01 02", 1},  {"01 12", 11}, {"02 03", 12},
+        {"11 12", 66}, {"12 11", 66}, {"13 05", -1}, {"06 06", -1}, {"00 04", -1},
+        {" 3 07", 25}, {"03x07", 25}, {"-3 07", -1}, {"ab cd", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(BackPairIndex(c.text), c.expected) << c.text;
 }
@@ -95,8 +89,7 @@ TEST(BackAreaIndex, IndexesLinesOfFiveCharactersOnly) {
          "03 07\r\n07 03\r\n13 05\r\n06 06\r\n00 04\r\n",
          "03 07 25\r\n07 03 25\r\n13 05 -1\r\n06 06 -1\r\n00 04 -1\r\n"},
         {"whole rows, empty lines and four-character lines are dropped",
-         "01 02 03 04 05 06 07\r\n\r\n0102\r\n01 02\r\n11 12",
-         "01 02 01\r\n11 12 66\r\n"},
+         "01 02 03 04 05 06 07\r\n\r\n0102\r\n01 02\r\n11 12", "01 02 01\r\n11 12 66\r\n"},
         {"empty results stay empty", "", ""},
     };
     for (const Case& c : cases) {
