@@ -1,0 +1,116 @@
+// pellumo-cli: a Super Lotto ticket priced on the command line, the listing
+// streamed to stdout in UTF-8 however many bets the ticket holds.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "common/gbk.h"
+#include "pellumo/text_sink.h"
+#include "pellumo/ticket_evaluation.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: pellumo-cli --win TEXT [--front-bankers TEXT] [--front-drags TEXT]\n"
+    "                   [--back-bankers TEXT] [--back-drags TEXT] [--extra] [--summary]\n"
+    "Prices a Super Lotto (超级大乐透) single, compound or dantuo ticket against a winning\n"
+    "number and prints the result: the summary line, the ticket and one line per bet.\n"
+    "\n"
+    "  --win TEXT            winning number, e.g. \"01 02 03 04 05 + 06 07\"\n"
+    "  --front-bankers TEXT  front-area bankers (胆), at most 4\n"
+    "  --front-drags TEXT    front-area drags (拖); a plain compound ticket goes here\n"
+    "  --back-bankers TEXT   back-area banker, at most 1\n"
+    "  --back-drags TEXT     back-area drags\n"
+    "  --extra               the ticket was bought with 追加\n"
+    "  --summary             print the summary line only\n"
+    "  --help                show this text\n"
+    "\n"
+    "Numbers are two digits each (08, not 8); anything else separates them. Fields may be\n"
+    "left out when empty. Output is UTF-8 with CR LF line ends.\n"
+    "Exit status: 0 priced, 1 the ticket was refused (the reasons are printed), 2 wrong use.\n";
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "pellumo-cli: %s\nTry 'pellumo-cli --help'.\n", message.c_str());
+    return 2;
+}
+
+// Converts each GBK chunk to UTF-8 on its way out; the evaluator's chunks end
+// at line ends, so no character is split.
+class CUtf8Sink : public pellumo::ITextSink {
+public:
+    explicit CUtf8Sink(pellumo::ITextSink& out) : m_out(out) {}
+    bool Write(std::string_view chunk) override {
+        return m_out.Write(common::GbkToUtf8(chunk));
+    }
+
+private:
+    pellumo::ITextSink& m_out;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pellumo::CTicketInput input;
+    bool summaryOnly = false;
+    bool haveWin = false;
+    struct Field {
+        const char* name;
+        std::string* value;
+        bool seen;
+    } fields[] = {{"--win", &input.win, false},
+                  {"--front-bankers", &input.frontBankers, false},
+                  {"--front-drags", &input.frontDrags, false},
+                  {"--back-bankers", &input.backBankers, false},
+                  {"--back-drags", &input.backDrags, false}};
+
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--extra") {
+            input.extra = true;
+            continue;
+        }
+        if (arg == "--summary") {
+            summaryOnly = true;
+            continue;
+        }
+        std::string name = arg, value;
+        bool inlineValue = false;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        Field* field = nullptr;
+        for (Field& f : fields)
+            if (name == f.name) field = &f;
+        if (!field) {
+            if (arg.rfind("-", 0) == 0) return UsageError("unknown option '" + arg + "'");
+            return UsageError("unexpected argument '" + arg + "'; give each field with its option");
+        }
+        if (field->seen) return UsageError(std::string(field->name) + " given twice");
+        if (!inlineValue) {
+            if (i + 1 >= argc) return UsageError(std::string(field->name) + " needs a value");
+            value = argv[++i];
+        }
+        field->seen = true;
+        *field->value = common::Utf8ToGbk(value);
+        if (field->value == &input.win) haveWin = true;
+    }
+    if (!haveWin) return UsageError("--win is required");
+
+    pellumo::CTicketEvaluation evaluation(input);
+    pellumo::CFdSink out(1);
+    CUtf8Sink utf8(out);
+    bool ok = summaryOnly && evaluation.IsValid() ? utf8.Write(evaluation.SummaryLine())
+                                                  : evaluation.WriteResult(utf8);
+    if (!ok) {
+        std::fprintf(stderr, "pellumo-cli: cannot write the result: %s\n", out.ErrorText().c_str());
+        return 1;
+    }
+    return evaluation.IsValid() ? 0 : 1;
+}

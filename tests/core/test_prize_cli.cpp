@@ -1,0 +1,95 @@
+// pellumo-cli end to end: the built program run with real arguments, its
+// UTF-8 output, exit statuses and the streamed listing of a large ticket.
+#include <gtest/gtest.h>
+
+#include "common/gbk.h"
+#include "pellumo/ticket_evaluation.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::string Cli() { return testsupport::BinaryDir() + "/pellumo-cli"; }
+
+struct CliCase {
+    const char* name;
+    const char* args;
+    int status;
+    const char* output;  // exact stdout, or a part of it when partial
+    bool partial;
+};
+
+class PrizeCliTest : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(PrizeCliTest, PrintsAndExits) {
+    const CliCase& c = GetParam();
+    ASSERT_TRUE(testsupport::FileExists(Cli())) << "pellumo-cli is not built";
+    std::string out;
+    int status = testsupport::RunCommand(Cli() + " " + c.args + " 2>/dev/null", &out);
+    EXPECT_EQ(status, c.status);
+    if (c.partial)
+        EXPECT_NE(out.find(c.output), std::string::npos) << out;
+    else
+        EXPECT_EQ(out, c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PrizeCliTest,
+    ::testing::Values(
+        CliCase{"DantuoWithExtra",
+                "--win '01 02 03 04 05 + 06 07' --front-bankers '01 02' --front-drags "
+                "'03 04 05 06' --back-bankers 07 --back-drags '06 08' --extra",
+                0,
+                "共8注 24元          奖金为 16200元\r\n\r\n"
+                "【01 02】03 04 05 06 + 【07】06 08\r\n\r\n"
+                "01 02 03 04 05 + 06 07 5+2 【1等】 800万\r\n"
+                "01 02 03 04 06 + 06 07 4+2 4等 4500\r\n"
+                "01 02 03 05 06 + 06 07 4+2 4等 4500\r\n"
+                "01 02 04 05 06 + 06 07 4+2 4等 4500\r\n"
+                "01 02 03 04 05 + 07 08 5+1 【2等】 20%+\r\n"
+                "01 02 03 04 06 + 07 08 4+1 5等 900\r\n"
+                "01 02 03 05 06 + 07 08 4+1 5等 900\r\n"
+                "01 02 04 05 06 + 07 08 4+1 5等 900\r\n",
+                false},
+        CliCase{"InlineValuesAndSummaryOnly",
+                "--summary --win='01 02 03 04 05 + 06 07' --front-drags='01 02 03 04 05 06' "
+                "--back-drags='06 07'",
+                0, "共6注 12元          奖金为 15000元\r\n\r\n", false},
+        CliCase{"ChineseTextAsTyped",
+                "--win '01 02 03 04 05 + 06 07' --front-bankers '胆' --front-drags "
+                "'01，02，03，04，05' --back-drags '06 07'",
+                0, "【胆】01，02，03，04，05 + 06 07\r\n\r\n01 02 03 04 05 + 06 07 5+2", true},
+        CliCase{"RefusedTicketPrintsReasons", "--win '01 02 03 04 05 + 06' --front-drags '01 02'",
+                1, "中奖号码输入错误!\r\n前区没有输入号码不够5个!\r\n后区没有输入号码!\r\n", false},
+        CliCase{"RefusedTicketWithSummary", "--summary --win '01 02 03 04 05 06 07'", 1,
+                "前区没有输入号码!\r\n后区没有输入号码!\r\n", false},
+        CliCase{"LargestTicketSummary",
+                "--summary --win '03 11 19 24 30 + 04 06' --front-drags '01 02 03 04 05 06 07 08 "
+                "09 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 "
+                "35' --back-drags '01 02 03 04 05 06 07 08 09 10 11 12'",
+                0, "共21425712注 42851424元          奖金为 ", true},
+        CliCase{"Help", "--help", 0, "Usage: pellumo-cli --win TEXT", true},
+        CliCase{"WinMissing", "--front-drags '01 02 03 04 05'", 2, "", false},
+        CliCase{"UnknownOption", "--win '01 02 03 04 05 06 07' --colour red", 2, "", false},
+        CliCase{"ValueMissing", "--win", 2, "", false},
+        CliCase{"StrayArgument", "--win '01 02 03 04 05 06 07' 08", 2, "", false},
+        CliCase{"FieldTwice", "--win '01 02 03 04 05 06 07' --win '01 02 03 04 05 06 07'", 2,
+                "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrizeCli, StreamsALargeListingInFull) {
+    pellumo::CTicketInput in;
+    in.win = "03 08 09 14 30 + 02 11";
+    in.frontBankers = "08";
+    in.frontDrags = "01 03 05 07 09 11 13 15 17 19 21 23 25 27";
+    in.backDrags = "01 02 03 04 05 06 07 08 09 10 11 12";
+    std::string out;
+    int status = testsupport::RunCommand(Cli() + " --win '" + in.win + "' --front-bankers '" +
+                                             in.frontBankers + "' --front-drags '" +
+                                             in.frontDrags + "' --back-drags '" + in.backDrags + "'",
+                                         &out);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, common::GbkToUtf8(pellumo::EvaluateTicket(in.win, in.frontBankers, in.frontDrags,
+                                                             in.backBankers, in.backDrags, false)));
+}
+
+}  // namespace
