@@ -90,8 +90,8 @@ void CFlatButton::PaintFrame(QPainter& painter, const QRect& rect) {
         if (!m_hovered) return;
         raised = true;
     }
-    const QColor highlight = palette().color(QPalette::Light);
-    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor highlight = palette().color(QPalette::Active, QPalette::Light);
+    const QColor shadow = palette().color(QPalette::Active, QPalette::Dark);
     const QColor& topLeft = raised ? highlight : shadow;
     const QColor& bottomRight = raised ? shadow : highlight;
     const int l = rect.left(), t = rect.top();
@@ -116,9 +116,9 @@ void CFlatButton::PaintCaption(QPainter& painter, const QRect& rect, const QStri
 
     painter.setFont(font());
     if (m_disabled) {
-        painter.setPen(palette().color(QPalette::Light));
+        painter.setPen(palette().color(QPalette::Active, QPalette::Light));
         painter.drawText(measured.translated(1, 1), flags, caption);
-        painter.setPen(palette().color(QPalette::Dark));
+        painter.setPen(palette().color(QPalette::Active, QPalette::Dark));
         painter.drawText(measured, flags, caption);
         return;
     }

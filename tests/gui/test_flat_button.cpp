@@ -1,0 +1,321 @@
+// The flat colour button: its look in every state (face, frame and caption
+// colours probed on a grabbed image), its options, hover rules, double-clicks
+// and the reset of its colours when the palette changes.
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "kestova/controls/flat_button.h"
+
+using kestova::CFlatButton;
+
+namespace {
+
+const QColor kRed(0xFF0000);
+
+struct Probe {
+    QColor face;         // a face pixel away from the caption
+    QColor topLeft;      // pixel (0, 0)
+    QColor topRight;     // pixel (w - 1, 0)
+    QColor bottomLeft;   // pixel (0, h - 1)
+    QColor bottomRight;  // pixel (w - 1, h - 1)
+    QRect caption;       // bounding box of the pixels that differ from the face inside the frame
+};
+
+Probe Look(CFlatButton& button) {
+    const QImage image = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int w = image.width(), h = image.height();
+    Probe probe;
+    probe.face = image.pixelColor(2, 2);
+    probe.topLeft = image.pixelColor(0, 0);
+    probe.topRight = image.pixelColor(w - 1, 0);
+    probe.bottomLeft = image.pixelColor(0, h - 1);
+    probe.bottomRight = image.pixelColor(w - 1, h - 1);
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x)
+            if (image.pixel(x, y) != probe.face.rgb()) probe.caption |= QRect(x, y, 1, 1);
+    return probe;
+}
+
+// Whether some caption pixel has exactly this colour (the fully covered
+// pixels of a stroke carry the pen colour itself).
+bool CaptionHas(CFlatButton& button, const QColor& color) {
+    const QImage image = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 1; y < image.height() - 1; ++y)
+        for (int x = 1; x < image.width() - 1; ++x)
+            if (image.pixel(x, y) == color.rgb()) return true;
+    return false;
+}
+
+void MoveMouse(QWidget& widget, const QPoint& pos, Qt::MouseButtons buttons = Qt::NoButton) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(widget.mapToGlobal(pos)),
+                     Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
+}
+
+void SendMouse(QWidget& widget, QEvent::Type type) {
+    const QPoint pos = widget.rect().center();
+    const Qt::MouseButtons held =
+        (type == QEvent::MouseButtonRelease) ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, QPointF(pos), QPointF(widget.mapToGlobal(pos)), Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+}  // namespace
+
+class TestFlatButton : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void looks_data();
+    void looks();
+    void pressedCaptionMovesOnePixel();
+    void setStateColor_data();
+    void setStateColor();
+    void hoverWithButtonHeld_data();
+    void hoverWithButtonHeld();
+    void hoverEnds_data();
+    void hoverEnds();
+    void disablingMovesFocusOn();
+    void doubleClickIsTwoClicks_data();
+    void doubleClickIsTwoClicks();
+    void paletteChangeResetsColours();
+
+private:
+    QWidget* m_window = nullptr;
+    CFlatButton* m_button = nullptr;
+    CFlatButton* m_other = nullptr;
+};
+
+void TestFlatButton::init() {
+    m_window = new QWidget;
+    auto* layout = new QVBoxLayout(m_window);
+    m_button = new CFlatButton(QStringLiteral("查询"), m_window);
+    m_button->setFixedSize(51, 21);
+    m_other = new CFlatButton(QStringLiteral("重载"), m_window);
+    layout->addWidget(m_button);
+    layout->addWidget(m_other);
+    // Styled as the main window styles its buttons.
+    m_button->SetStateColor(CFlatButton::HoverText, kRed);
+    m_button->SetFrameVisible(true, false);
+    m_button->SetFrameFollowsState(true, false);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestFlatButton::cleanup() {
+    delete m_window;
+    m_window = nullptr;
+}
+
+void TestFlatButton::looks_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("followsState");
+    QTest::addColumn<bool>("frameVisible");
+    QTest::addColumn<QString>("frame");  // none, raised or sunken
+    QTest::addColumn<QString>("caption");  // text, red or disabled
+
+    QTest::newRow("idle: flat, no frame") << "idle" << true << true << "none" << "text";
+    QTest::newRow("hover: raised frame, red caption") << "hover" << true << true << "raised" << "red";
+    QTest::newRow("pressed: sunken frame, red caption") << "pressed" << true << true << "sunken" << "red";
+    QTest::newRow("focused looks idle") << "focused" << true << true << "none" << "text";
+    QTest::newRow("disabled: greyed caption") << "disabled" << true << true << "none" << "disabled";
+    QTest::newRow("frame not following state is always sunken")
+        << "idle" << false << true << "sunken" << "text";
+    QTest::newRow("hidden frame stays hidden under the pointer")
+        << "hover" << true << false << "none" << "red";
+}
+
+void TestFlatButton::looks() {
+    QFETCH(QString, state);
+    QFETCH(bool, followsState);
+    QFETCH(bool, frameVisible);
+    QFETCH(QString, frame);
+    QFETCH(QString, caption);
+
+    m_button->SetFrameFollowsState(followsState);
+    m_button->SetFrameVisible(frameVisible);
+    if (state == "hover") MoveMouse(*m_button, m_button->rect().center());
+    if (state == "pressed") m_button->setDown(true);
+    if (state == "focused") {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        m_button->setFocus();
+        QVERIFY(m_button->hasFocus());
+    }
+    if (state == "disabled") m_button->setEnabled(false);
+
+    // The system colours: those of the active group, whatever the button's state.
+    const QPalette palette = m_button->palette();
+    const QString face = palette.color(QPalette::Active, QPalette::Button).name();
+    const QColor text = palette.color(QPalette::Active, QPalette::ButtonText);
+    const QColor light = palette.color(QPalette::Active, QPalette::Light);
+    const QColor dark = palette.color(QPalette::Active, QPalette::Dark);
+    const Probe look = Look(*m_button);
+
+    QCOMPARE(look.face.name(), face);
+    if (frame == "none") {
+        QCOMPARE(look.topLeft.name(), face);
+        QCOMPARE(look.bottomRight.name(), face);
+    } else {
+        // The far corners belong to the right and bottom edges.
+        const QString upper = (frame == "raised" ? light : dark).name();
+        const QString lower = (frame == "raised" ? dark : light).name();
+        QCOMPARE(look.topLeft.name(), upper);
+        QCOMPARE(look.topRight.name(), lower);
+        QCOMPARE(look.bottomLeft.name(), lower);
+        QCOMPARE(look.bottomRight.name(), lower);
+    }
+    QVERIFY(!look.caption.isEmpty());
+    if (caption == "red") {
+        QVERIFY(CaptionHas(*m_button, kRed));
+    } else if (caption == "text") {
+        QVERIFY(CaptionHas(*m_button, text));
+        QVERIFY(!CaptionHas(*m_button, kRed));
+    } else {
+        QVERIFY(CaptionHas(*m_button, dark));
+        QVERIFY(CaptionHas(*m_button, light));
+        QVERIFY(!CaptionHas(*m_button, text));
+    }
+}
+
+void TestFlatButton::pressedCaptionMovesOnePixel() {
+    const QRect idle = Look(*m_button).caption;
+    m_button->setDown(true);
+    const QRect pressed = Look(*m_button).caption;
+    QCOMPARE(pressed, idle.translated(1, 1));
+}
+
+void TestFlatButton::setStateColor_data() {
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("result");
+    for (int slot = 0; slot <= 5; ++slot)
+        QTest::addRow("slot %d is stored", slot) << slot << CFlatButton::kResultOk;
+    QTest::newRow("slot 6 is refused") << 6 << CFlatButton::kResultInvalidSlot;
+    QTest::newRow("slot 255 is refused") << 255 << CFlatButton::kResultInvalidSlot;
+}
+
+void TestFlatButton::setStateColor() {
+    QFETCH(int, slot);
+    QFETCH(int, result);
+    std::array<QColor, 6> before;
+    for (int i = 0; i < 6; ++i) before[i] = m_button->StateColorAt(static_cast<uint8_t>(i));
+
+    const QColor green(0x00FF00);
+    QCOMPARE(m_button->SetStateColor(static_cast<uint8_t>(slot), green, true), result);
+    for (int i = 0; i < 6; ++i) {
+        const QColor expected = (i == slot) ? green : before[i];
+        QCOMPARE(m_button->StateColorAt(static_cast<uint8_t>(i)).name(), expected.name());
+    }
+}
+
+void TestFlatButton::hoverWithButtonHeld_data() {
+    QTest::addColumn<bool>("heldOnFirstMove");
+    QTest::addColumn<bool>("hoveredAfterFirst");
+    QTest::newRow("press from elsewhere does not light it") << true << false;
+    QTest::newRow("a plain move lights it") << false << true;
+}
+
+void TestFlatButton::hoverWithButtonHeld() {
+    QFETCH(bool, heldOnFirstMove);
+    QFETCH(bool, hoveredAfterFirst);
+    const QPoint centre = m_button->rect().center();
+    MoveMouse(*m_button, centre, heldOnFirstMove ? Qt::LeftButton : Qt::NoButton);
+    QCOMPARE(m_button->IsHovered(), hoveredAfterFirst);
+    QCOMPARE(CaptionHas(*m_button, kRed), hoveredAfterFirst);
+    // Released and moved again: now it lights up.
+    MoveMouse(*m_button, centre + QPoint(1, 0));
+    QVERIFY(m_button->IsHovered());
+    QVERIFY(CaptionHas(*m_button, kRed));
+}
+
+void TestFlatButton::hoverEnds_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("pointer leaves") << "leave";
+    QTest::newRow("pointer moves outside while captured") << "outside";
+    QTest::newRow("focus lost") << "focus";
+    QTest::newRow("window deactivated") << "deactivate";
+    QTest::newRow("button disabled") << "disable";
+}
+
+void TestFlatButton::hoverEnds() {
+    QFETCH(QString, how);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_button->setFocus();
+    MoveMouse(*m_button, m_button->rect().center());
+    QVERIFY(m_button->IsHovered());
+
+    if (how == "leave") {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(m_button, &leave);
+    } else if (how == "outside") {
+        MoveMouse(*m_button, QPoint(-5, -5));
+    } else if (how == "focus") {
+        m_other->setFocus();
+    } else if (how == "deactivate") {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(!m_button->IsHovered());
+    } else {
+        m_button->setEnabled(false);
+    }
+    QVERIFY(!m_button->IsHovered());
+    if (how != "disable") QVERIFY(!CaptionHas(*m_button, kRed));
+}
+
+void TestFlatButton::disablingMovesFocusOn() {
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_button->setFocus();
+    QVERIFY(m_button->hasFocus());
+    m_button->setEnabled(false);
+    QVERIFY(!m_button->hasFocus());
+    QVERIFY(m_other->hasFocus());
+}
+
+void TestFlatButton::doubleClickIsTwoClicks_data() {
+    QTest::addColumn<QList<int>>("events");
+    const int press = QEvent::MouseButtonPress, release = QEvent::MouseButtonRelease,
+              dbl = QEvent::MouseButtonDblClick;
+    QTest::newRow("double-click in place of the second press") << QList<int>{press, release, dbl, release};
+    QTest::newRow("double-click after the second press")
+        << QList<int>{press, release, press, dbl, release};
+}
+
+void TestFlatButton::doubleClickIsTwoClicks() {
+    QFETCH(QList<int>, events);
+    QSignalSpy clicks(m_button, &QPushButton::clicked);
+    for (int type : events) SendMouse(*m_button, static_cast<QEvent::Type>(type));
+    QCOMPARE(clicks.count(), 2);
+}
+
+void TestFlatButton::paletteChangeResetsColours() {
+    const QPalette saved = QApplication::palette();
+    QPalette changed = saved;
+    changed.setColor(QPalette::Button, QColor(0x203040));
+    changed.setColor(QPalette::ButtonText, QColor(0xE0E0E0));
+    QApplication::setPalette(changed);
+    QCoreApplication::processEvents();
+
+    for (int slot : {0, 2, 4})
+        QCOMPARE(m_button->StateColorAt(static_cast<uint8_t>(slot)).name(), QString("#203040"));
+    for (int slot : {1, 3, 5})
+        QCOMPARE(m_button->StateColorAt(static_cast<uint8_t>(slot)).name(), QString("#e0e0e0"));
+    MoveMouse(*m_button, m_button->rect().center());
+    QVERIFY(!CaptionHas(*m_button, kRed));
+
+    QApplication::setPalette(saved);
+    QCoreApplication::processEvents();
+}
+
+QTEST_MAIN(TestFlatButton)
+#include "test_flat_button.moc"
