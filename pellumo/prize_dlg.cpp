@@ -1,0 +1,358 @@
+// The calculator window: controls at their dialog-unit places, data exchange,
+// the settings file, the query and the background save of long listings.
+#include "pellumo/prize_dlg.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+#include "common/gbk.h"
+#include "common/ini_file.h"
+#include "pellumo/listing_file_job.h"
+
+namespace {
+
+// The dialog font (10 point at 96 dpi) measures 7 x 14 pixels per average
+// character, which makes one dialog unit 1.75 pixels both ways.
+constexpr double kPixelsPerDlu = 1.75;
+
+QRect Dlu(int x, int y, int w, int h) {
+    return QRect(qRound(x * kPixelsPerDlu), qRound(y * kPixelsPerDlu), qRound(w * kPixelsPerDlu),
+                 qRound(h * kPixelsPerDlu));
+}
+
+const char kIniPath[] = "./Pellumo.ini";
+const char kSection[] = "DLT";
+
+const char kHelpText[] =
+    "小于10的号码前面加0 比如 08。\r\n号码之间空格分开 比如 01 02 03。\r\n\r\n"
+    "前胆只能输入4个，后胆只能输入1个。\r\n\r\n不是胆拖的普通复试\r\n"
+    "号码输入在【拖】输入框中。\r\n\r\n123等奖金，不进行合计。\r\n\r\n       预大家早日中大奖!";
+
+QString FromGbk(const std::string& gbk) {
+    return QString::fromStdString(common::GbkToUtf8(gbk));
+}
+
+std::string ToGbk(const QString& text) { return common::Utf8ToGbk(text.toStdString()); }
+
+// The output member keeps CR LF like the rest of the system's text; the text
+// box works with LF.
+QString ToBoxText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString FromBoxText(QString text) {
+    return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+// A line break inside a value would split the key's line in the settings file.
+std::string SettingValue(const QString& text) {
+    std::string value = ToGbk(text);
+    for (char& c : value)
+        if (c == '\r' || c == '\n') c = ' ';
+    return value;
+}
+
+std::function<void(const QString&)>& MessageHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+QFont DialogFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPointSize(10);
+    return font;
+}
+
+}  // namespace
+
+CPrizeDlg::CPrizeDlg(QWidget* parent) : QDialog(parent) {
+    Q_INIT_RESOURCE(pellumo);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QString::fromUtf8("Zuvo 体育彩票-超级大乐透-胆拖复式奖金计算器"));
+    setFont(DialogFont());
+    setFixedSize(Dlu(0, 0, 254, 250).size());
+    m_strOutput = QString::fromUtf8(kHelpText);
+    CreateControls();
+    LoadSettings();
+}
+
+CPrizeDlg::~CPrizeDlg() {
+    // The worker writes into a side file; stopping it removes that file.
+    m_saveJob.reset();
+    SaveSettings();
+}
+
+void CPrizeDlg::CreateControls() {
+    auto group = [this](const char* title, QRect rect) {
+        auto* box = new QGroupBox(QString::fromUtf8(title), this);
+        box->setGeometry(rect);
+        return box;
+    };
+    auto label = [this](const char* text, QRect rect) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setGeometry(rect);
+        return l;
+    };
+    auto edit = [this](const char* name, QRect rect) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setGeometry(rect);
+        return e;
+    };
+
+    group("中奖号码", Dlu(2, 0, 185, 25));
+    group("前区", Dlu(2, 26, 249, 26));
+    m_editWin = edit("edit1000", Dlu(18, 9, 123, 12));
+    label("胆", Dlu(8, 37, 8, 8));
+    label("拖", Dlu(73, 37, 9, 8));
+    m_editFrontBankers = edit("edit1002", Dlu(18, 35, 52, 12));
+    m_editFrontDrags = edit("edit1003", Dlu(83, 35, 164, 12));
+    group("后区", Dlu(2, 53, 249, 26));
+    label("胆", Dlu(8, 64, 10, 8));
+    label("拖", Dlu(73, 64, 8, 8));
+    m_editBackBankers = edit("edit1005", Dlu(18, 62, 52, 12));
+    m_editBackDrags = edit("edit1006", Dlu(83, 62, 164, 12));
+
+    m_buttonQuery = new QPushButton(QString::fromUtf8("中 奖 查 询"), this);
+    m_buttonQuery->setObjectName(QStringLiteral("button1001"));
+    m_buttonQuery->setGeometry(Dlu(192, 3, 58, 22));
+    m_buttonQuery->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid palette(shadow); background: palette(button); }"
+        "QPushButton:pressed { background: palette(mid); }"
+        "QPushButton:focus { border: 1px dotted palette(shadow); }"));
+    connect(m_buttonQuery, &QPushButton::clicked, this, &CPrizeDlg::OnQuery);
+
+    m_editOutput = new QPlainTextEdit(this);
+    m_editOutput->setObjectName(QStringLiteral("edit1004"));
+    m_editOutput->setGeometry(Dlu(2, 82, 249, 167));
+    m_editOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_editOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editOutput->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_editOutput->setTabChangesFocus(true);
+
+    m_checkExtra = new QCheckBox(QString::fromUtf8("追 加"), this);
+    m_checkExtra->setObjectName(QStringLiteral("check1007"));
+    m_checkExtra->setGeometry(Dlu(150, 10, 32, 12));
+    // A stored 2 shows the third state; the first click leaves it for good.
+    connect(m_checkExtra, &QCheckBox::stateChanged, this, [this](int state) {
+        if (state != Qt::PartiallyChecked) m_checkExtra->setTristate(false);
+    });
+
+    group("", Dlu(6, 7, 9, 13));
+
+    // Shown over the corner of the output box only while it holds a cut listing.
+    m_buttonSaveAll = new QPushButton(QString::fromUtf8("保存全部…"), this);
+    m_buttonSaveAll->setObjectName(QStringLiteral("buttonSaveAll"));
+    const QRect out = m_editOutput->geometry();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_editOutput);
+    const QSize size(m_buttonSaveAll->sizeHint().width() + 8, qRound(12 * kPixelsPerDlu) + 2);
+    m_buttonSaveAll->setGeometry(out.right() - scrollBar - size.width() - 6,
+                                 out.bottom() - size.height() - 6, size.width(), size.height());
+    m_buttonSaveAll->setAutoDefault(false);
+    m_buttonSaveAll->hide();
+    connect(m_buttonSaveAll, &QPushButton::clicked, this, &CPrizeDlg::OnSaveAll);
+}
+
+void CPrizeDlg::UpdateData(bool saveAndValidate) {
+    if (saveAndValidate) {
+        m_strWin = m_editWin->text();
+        m_strFrontBankers = m_editFrontBankers->text();
+        m_strFrontDrags = m_editFrontDrags->text();
+        m_strBackBankers = m_editBackBankers->text();
+        m_strBackDrags = m_editBackDrags->text();
+        m_strOutput = FromBoxText(m_editOutput->toPlainText());
+        m_shownOutput = m_strOutput;
+        switch (m_checkExtra->checkState()) {
+            case Qt::Checked: m_extra = 1; break;
+            case Qt::PartiallyChecked: m_extra = 2; break;
+            default: m_extra = 0; break;
+        }
+        return;
+    }
+    m_editWin->setText(m_strWin);
+    m_editFrontBankers->setText(m_strFrontBankers);
+    m_editFrontDrags->setText(m_strFrontDrags);
+    m_editBackBankers->setText(m_strBackBankers);
+    m_editBackDrags->setText(m_strBackDrags);
+    if (m_strOutput != m_shownOutput) {
+        m_editOutput->setPlainText(ToBoxText(m_strOutput));
+        m_shownOutput = m_strOutput;
+    }
+    if (m_extra < 0 || m_extra > 2) m_extra = 0;
+    m_checkExtra->setTristate(m_extra == 2);
+    m_checkExtra->setCheckState(m_extra == 2   ? Qt::PartiallyChecked
+                                : m_extra == 1 ? Qt::Checked
+                                               : Qt::Unchecked);
+}
+
+void CPrizeDlg::LoadSettings() {
+    UpdateData(false);
+    QIcon icon(QStringLiteral(":/pellumo.png"));
+    setWindowIcon(icon);
+    UpdateData(true);
+    QString* members[] = {&m_strWin, &m_strFrontBankers, &m_strFrontDrags, &m_strBackBankers,
+                          &m_strBackDrags};
+    const char* keys[] = {"ZJH", "QQD", "QQT", "HQD", "HQT"};
+    for (int i = 0; i < 5; ++i)
+        *members[i] = FromGbk(common::GetProfileString(kIniPath, kSection, keys[i], "", 255));
+    m_extra = common::LeadingInt(common::GetProfileString(kIniPath, kSection, "ZJ", "", 255));
+    UpdateData(false);
+}
+
+void CPrizeDlg::SaveSettings() {
+    UpdateData(true);
+    const QString* members[] = {&m_strWin, &m_strFrontBankers, &m_strFrontDrags,
+                                &m_strBackBankers, &m_strBackDrags};
+    const char* keys[] = {"ZJH", "QQD", "QQT", "HQD", "HQT"};
+    // A settings file that cannot be written is not worth a message on the way out.
+    for (int i = 0; i < 5; ++i)
+        common::WriteProfileString(kIniPath, kSection, keys[i], SettingValue(*members[i]));
+    common::WriteProfileString(kIniPath, kSection, "ZJ", std::to_string(m_extra));
+    UpdateData(false);
+}
+
+void CPrizeDlg::OnQuery() {
+    UpdateData(true);
+    pellumo::CTicketInput ticket{ToGbk(m_strWin),          ToGbk(m_strFrontBankers),
+                                 ToGbk(m_strFrontDrags),   ToGbk(m_strBackBankers),
+                                 ToGbk(m_strBackDrags),    m_extra != 0};
+    pellumo::CTicketEvaluation evaluation(ticket);
+    pellumo::CStringSink sink;
+    evaluation.WriteResult(sink, kShownBets);
+    QString text = FromGbk(sink.Text());
+    if (evaluation.Bets() > kShownBets) {
+        text += QString::fromUtf8("……以上是前 %1 注，还有 %2 注没有列出。"
+                                  "点右下角的“保存全部…”可把全部 %3 注写入文本文件。\r\n")
+                    .arg(kShownBets)
+                    .arg(evaluation.Bets() - kShownBets)
+                    .arg(evaluation.Bets());
+        m_cutTicket = std::make_unique<pellumo::CTicketInput>(ticket);
+    } else {
+        m_cutTicket.reset();
+    }
+    m_buttonSaveAll->setVisible(m_cutTicket != nullptr);
+    m_buttonSaveAll->raise();
+    m_strOutput = text;
+    UpdateData(false);
+}
+
+void CPrizeDlg::OnSaveAll() {
+    if (!m_cutTicket || IsSaving()) return;
+    QString path = QFileDialog::getSaveFileName(
+        this, QString::fromUtf8("保存全部结果"), QStringLiteral("DLT_ZJ.txt"),
+        QString::fromUtf8("文本文件 (*.txt);;所有文件 (*)"));
+    if (!path.isEmpty()) SaveListingTo(path);
+}
+
+bool CPrizeDlg::SaveListingTo(const QString& path) {
+    if (!m_cutTicket || IsSaving()) return false;
+    auto job = std::make_unique<pellumo::CListingFileJob>(*m_cutTicket,
+                                                          QFile::encodeName(path).toStdString());
+    if (!job->Start()) {
+        ShowMessage(QString::fromUtf8("无法写入文件 %1：%2")
+                        .arg(path, QString::fromLocal8Bit(job->ErrorText().c_str())));
+        emit ListingSaveFinished(false);
+        return false;
+    }
+    m_saveJob = std::move(job);
+    m_buttonSaveAll->setEnabled(false);
+
+    m_saveProgress = new QProgressDialog(
+        QString::fromUtf8("正在保存全部 %1 注到\n%2").arg(m_saveJob->Bets()).arg(path),
+        QString::fromUtf8("取消"), 0, 1000, this);
+    m_saveProgress->setWindowTitle(windowTitle());
+    m_saveProgress->setWindowModality(Qt::WindowModal);
+    m_saveProgress->setAutoClose(false);
+    m_saveProgress->setAutoReset(false);
+    m_saveProgress->setMinimumDuration(0);
+    m_saveProgress->setValue(0);
+    connect(m_saveProgress, &QProgressDialog::canceled, this, &CPrizeDlg::CancelSave);
+    m_saveProgress->show();
+
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setInterval(50);
+    connect(m_saveTimer, &QTimer::timeout, this, &CPrizeDlg::PollSave);
+    m_saveTimer->start();
+    return true;
+}
+
+void CPrizeDlg::CancelSave() {
+    if (m_saveJob) m_saveJob->Cancel();
+}
+
+void CPrizeDlg::PollSave() {
+    if (!m_saveJob) return;
+    const uint64_t total = m_saveJob->TotalBytes();
+    if (m_saveProgress && total > 0)
+        m_saveProgress->setValue(static_cast<int>(m_saveJob->BytesWritten() * 1000 / total));
+    if (m_saveJob->Done()) FinishSave();
+}
+
+void CPrizeDlg::FinishSave() {
+    m_saveTimer->stop();
+    m_saveTimer->deleteLater();
+    m_saveTimer = nullptr;
+    if (m_saveProgress) {
+        m_saveProgress->disconnect(this);
+        m_saveProgress->close();
+        m_saveProgress->deleteLater();
+        m_saveProgress = nullptr;
+    }
+    std::unique_ptr<pellumo::CListingFileJob> job = std::move(m_saveJob);
+    m_buttonSaveAll->setEnabled(true);
+    if (!job->Succeeded() && !job->Cancelled())
+        ShowMessage(QString::fromUtf8("保存失败 %1：%2")
+                        .arg(QFile::decodeName(job->Path().c_str()),
+                             QString::fromLocal8Bit(job->ErrorText().c_str())));
+    emit ListingSaveFinished(job->Succeeded());
+}
+
+void CPrizeDlg::SetMessageHook(std::function<void(const QString&)> hook) {
+    MessageHook() = std::move(hook);
+}
+
+void CPrizeDlg::ShowMessage(const QString& text) {
+    if (MessageHook()) {
+        MessageHook()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QFileInfo(QCoreApplication::applicationFilePath()).baseName(),
+                    text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void CPrizeDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+void CPrizeDlg::closeEvent(QCloseEvent* event) {
+    // A listing still being written is given up; its side file goes with it.
+    m_saveJob.reset();
+    if (m_saveTimer) m_saveTimer->stop();
+    UpdateData(true);
+    QDialog::done(QDialog::Accepted);
+    event->accept();
+}

@@ -1,0 +1,100 @@
+// CPrizeDlg: the calculator's one window, with the winning number, the
+// ticket's banker and drag fields, the 追加 box and the output box; it keeps
+// the last input in ./Pellumo.ini.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "pellumo/ticket_evaluation.h"
+
+class QCheckBox;
+class QCloseEvent;
+class QKeyEvent;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressDialog;
+class QPushButton;
+class QTimer;
+
+namespace pellumo {
+class CListingFileJob;
+}
+
+class CPrizeDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // Bet lines the output box shows at most; QPlainTextEdit lays out this
+    // many lines in about a tenth of a second, longer listings go to a file.
+    static constexpr uint64_t kShownBets = 20000;
+
+    explicit CPrizeDlg(QWidget* parent = nullptr);
+    ~CPrizeDlg() override;
+
+    // Dialog data exchange: true reads the controls into the members, false
+    // shows the members in the controls.
+    void UpdateData(bool saveAndValidate);
+    void LoadSettings();
+    void SaveSettings();
+
+    // Writes the whole result of the last query to path in the background,
+    // with a progress dialog; false if a save is running or the file cannot be
+    // created. ListingSaveFinished tells the outcome.
+    bool SaveListingTo(const QString& path);
+    bool IsSaving() const { return m_saveJob != nullptr; }
+    QProgressDialog* SaveProgress() const { return m_saveProgress; }
+
+    // Every message box of the window goes through here; a hook set by a test
+    // receives the text instead of a box being shown.
+    static void SetMessageHook(std::function<void(const QString&)> hook);
+
+public slots:
+    void OnQuery();
+    void OnSaveAll();
+
+signals:
+    void ListingSaveFinished(bool succeeded);
+
+protected:
+    // Enter and Esc never end the dialog; only closing the window does.
+    void accept() override {}
+    void reject() override {}
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void ShowMessage(const QString& text);
+    void PollSave();
+    void FinishSave();
+    void CancelSave();
+
+    // Members exchanged with the controls.
+    QString m_strWin;           // edit 1000
+    QString m_strFrontBankers;  // edit 1002
+    QString m_strFrontDrags;    // edit 1003
+    QString m_strBackBankers;   // edit 1005
+    QString m_strBackDrags;     // edit 1006
+    QString m_strOutput;        // edit 1004, CR LF line ends
+    int m_extra = 0;            // check box 1007: 0, 1, or 2 shown as the third state
+
+    QLineEdit* m_editWin = nullptr;
+    QLineEdit* m_editFrontBankers = nullptr;
+    QLineEdit* m_editFrontDrags = nullptr;
+    QLineEdit* m_editBackBankers = nullptr;
+    QLineEdit* m_editBackDrags = nullptr;
+    QPushButton* m_buttonQuery = nullptr;
+    QPlainTextEdit* m_editOutput = nullptr;
+    QCheckBox* m_checkExtra = nullptr;
+    QPushButton* m_buttonSaveAll = nullptr;
+    QString m_shownOutput;  // what the output box was last given, to skip re-layouts
+
+    // The ticket of the last query whose listing was cut, for "保存全部…".
+    std::unique_ptr<pellumo::CTicketInput> m_cutTicket;
+    std::unique_ptr<pellumo::CListingFileJob> m_saveJob;
+    QProgressDialog* m_saveProgress = nullptr;
+    QTimer* m_saveTimer = nullptr;
+};
