@@ -1,9 +1,11 @@
-// Interim pass-through, to be replaced by the Access SQL translator.
+// Access SQL on SQLite: tokenize, parse with VBA precedence, write SQLite SQL.
 #include "kestova/db/access_sql.h"
 
-#include <sqlite3.h>
-
 #include <cstdio>
+
+#include "kestova/db/access_emitter.h"
+#include "kestova/db/access_functions.h"
+#include "kestova/db/access_parser.h"
 
 namespace kestova {
 
@@ -15,12 +17,23 @@ std::string SqlError::Text() const {
 
 bool TranslateAccessSql(const std::string& accessSql, std::string& sqliteSql, int& parameterCount,
                         SqlError& error) {
-    sqliteSql = accessSql;
+    sqliteSql.clear();
     parameterCount = 0;
-    for (char c : accessSql) parameterCount += (c == '?');
-    return true;
+    try {
+        CAccessParser parser(accessSql);
+        CStatement statement = parser.ParseStatement();
+        CAccessEmitter emitter(accessSql);
+        sqliteSql = emitter.EmitStatement(statement);
+        parameterCount = parser.ParameterCount();
+        return true;
+    } catch (const CSqlTranslateError& e) {
+        error = SqlError{};
+        error.description = e.what();
+        sqliteSql.clear();
+        return false;
+    }
 }
 
-bool RegisterAccessFunctions(sqlite3* db) { return db != nullptr; }
+bool RegisterAccessFunctions(sqlite3* db) { return RegisterAccessFunctionSet(db); }
 
 }  // namespace kestova

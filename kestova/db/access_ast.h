@@ -1,0 +1,109 @@
+// The parsed form of one Access SQL statement: expressions, SELECT with its
+// clauses, unions and FROM trees, and the data-changing statements.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestova {
+
+struct CSelectStmt;
+
+enum class ExprKind {
+    Number, String, Date, Null, Boolean, Parameter, Column,
+    Unary,       // text: "-", "+", "NOT"
+    Binary,      // text: "+", "-", "*", "/", "\\", "MOD", "^", "&", "AND", "OR", "XOR", "EQV", "IMP"
+    Compare,     // text: "=", "<>", "<", ">", "<=", ">="
+    Like, Between, InList, InSelect, IsNull, Exists,
+    Quantified,  // text: the comparison; qualifier: "ANY" or "ALL"
+    Subquery, Call
+};
+
+struct CExpr {
+    ExprKind kind = ExprKind::Null;
+    std::string text;       // literal (dates as ISO text), operator, function or column name
+    std::string qualifier;  // table of a column reference
+    int number = 0;         // parameter number (1-based); Boolean value (-1 or 0)
+    bool negated = false;   // NOT LIKE / NOT BETWEEN / NOT IN / IS NOT NULL
+    bool distinct = false;  // Count(DISTINCT x)
+    bool star = false;      // Count(*)
+    std::vector<std::unique_ptr<CExpr>> args;
+    std::unique_ptr<CSelectStmt> select;
+    size_t begin = 0, end = 0;  // source span
+};
+using ExprPtr = std::unique_ptr<CExpr>;
+
+struct CSelectItem {
+    ExprPtr expr;                // null for * and t.*
+    std::string starQualifier;  // t of t.*
+    std::string alias;
+};
+
+struct CFromNode {
+    enum class Kind { Table, Derived, Join } kind = Kind::Table;
+    std::string table;
+    std::string alias;
+    std::unique_ptr<CSelectStmt> select;  // derived table
+    std::string joinType;                 // "INNER", "LEFT", "RIGHT"
+    std::unique_ptr<CFromNode> left, right;
+    ExprPtr on;
+};
+
+struct COrderTerm {
+    ExprPtr expr;
+    bool descending = false;
+};
+
+struct CSelectCore {
+    bool distinct = false;
+    bool distinctRow = false;
+    bool hasTop = false;
+    double topValue = 0;
+    bool topPercent = false;
+    std::vector<CSelectItem> items;
+    std::string intoTable;
+    std::vector<std::unique_ptr<CFromNode>> from;  // comma-separated sources
+    ExprPtr where;
+    std::vector<ExprPtr> groupBy;
+    ExprPtr having;
+};
+
+// One SELECT of a union: a plain core, or a parenthesised statement.
+struct CSelectBranch {
+    std::unique_ptr<CSelectCore> core;
+    std::unique_ptr<CSelectStmt> nested;
+};
+
+struct CSelectStmt {
+    std::vector<CSelectBranch> branches;
+    std::vector<bool> unionAll;  // between branch i and i + 1
+    std::vector<COrderTerm> orderBy;
+};
+
+struct CColumnDef {
+    std::string name;
+    std::string type;  // Jet type name as written, upper case
+    bool notNull = false;
+    bool primaryKey = false;
+    bool unique = false;
+};
+
+struct CStatement {
+    enum class Kind { Select, Insert, Update, Delete, CreateTable, DropTable, CreateIndex, DropIndex } kind =
+        Kind::Select;
+    std::unique_ptr<CSelectStmt> select;  // SELECT, INSERT ... SELECT
+    std::string table;
+    std::vector<std::string> columns;             // INSERT column list, index columns
+    std::vector<bool> descending;                 // index columns
+    std::vector<ExprPtr> values;                  // INSERT ... VALUES
+    std::vector<std::pair<ExprPtr, ExprPtr>> set;  // UPDATE targets and values
+    ExprPtr where;
+    std::vector<CColumnDef> columnDefs;            // CREATE TABLE
+    std::vector<std::string> primaryKey;           // CREATE TABLE ... PRIMARY KEY (a, b)
+    std::vector<std::vector<std::string>> uniqueKeys;
+    std::string index;                             // CREATE / DROP INDEX
+    bool uniqueIndex = false;
+};
+
+}  // namespace kestova

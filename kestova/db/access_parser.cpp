@@ -1,0 +1,860 @@
+// Access SQL parser: statements, SELECT clauses and expressions.
+#include "kestova/db/access_parser.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kestova {
+
+namespace {
+
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+    size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+    return true;
+}
+
+// Words that end an expression or a name, and so cannot be a bare alias.
+const char* const kReserved[] = {
+    "SELECT", "FROM", "WHERE", "GROUP", "BY", "HAVING", "ORDER", "UNION", "ALL", "DISTINCT", "DISTINCTROW",
+    "TOP", "PERCENT", "AS", "INTO", "IN", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "FULL", "CROSS",
+    "AND", "OR", "NOT", "XOR", "EQV", "IMP", "MOD", "LIKE", "IS", "NULL", "BETWEEN", "EXISTS", "ASC", "DESC",
+    "INSERT", "VALUES", "UPDATE", "SET", "DELETE", "TRANSFORM", "PIVOT", "PARAMETERS", "WITH", "ANY", "SOME",
+    "CREATE", "DROP", "ALTER", "TABLE", "INDEX", "PROCEDURE"};
+
+}  // namespace
+
+CAccessParser::CAccessParser(const std::string& sql) : m_sql(sql), m_tokens(TokenizeAccessSql(sql)) {}
+
+const CToken& CAccessParser::Peek(size_t ahead) const {
+    size_t i = m_pos + ahead;
+    return i < m_tokens.size() ? m_tokens[i] : m_tokens.back();
+}
+
+const CToken& CAccessParser::Next() {
+    const CToken& t = Peek();
+    if (m_pos < m_tokens.size() - 1) ++m_pos;
+    return t;
+}
+
+bool CAccessParser::IsKeyword(const CToken& t, const char* word) const {
+    return t.kind == TokenKind::Word && EqualsNoCase(t.text, word);
+}
+
+bool CAccessParser::AcceptKeyword(const char* word) {
+    if (!AtKeyword(word)) return false;
+    Next();
+    return true;
+}
+
+bool CAccessParser::AtSymbol(const char* symbol, size_t ahead) const {
+    const CToken& t = Peek(ahead);
+    return t.kind == TokenKind::Symbol && t.text == symbol;
+}
+
+bool CAccessParser::AcceptSymbol(const char* symbol) {
+    if (!AtSymbol(symbol)) return false;
+    Next();
+    return true;
+}
+
+bool CAccessParser::IsReserved(const CToken& t) const {
+    if (t.kind != TokenKind::Word) return false;
+    for (const char* r : kReserved)
+        if (EqualsNoCase(t.text, r)) return true;
+    return false;
+}
+
+bool CAccessParser::IsName(const CToken& t) const {
+    return t.kind == TokenKind::Bracketed || (t.kind == TokenKind::Word && !IsReserved(t));
+}
+
+void CAccessParser::Fail(const std::string& description) const { throw CSqlTranslateError(description); }
+
+void CAccessParser::FailExpression(size_t begin) const {
+    const CToken& t = Peek();
+    size_t end = t.kind == TokenKind::End ? m_sql.size() : t.end;
+    Fail("Syntax error (missing operator) in query expression '" + SqlExcerpt(m_sql, begin, end) + "'.");
+}
+
+void CAccessParser::Unsupported(const std::string& what) const {
+    Fail("Unsupported in this program: " + what + ".");
+}
+
+// ---- statements --------------------------------------------------------------
+
+CStatement CAccessParser::ParseStatement() {
+    CStatement st;
+    const CToken& first = Peek();
+    if (IsKeyword(first, "SELECT") || (first.kind == TokenKind::Symbol && first.text == "(")) {
+        st.kind = CStatement::Kind::Select;
+        st.select = ParseSelectStmt();
+    } else if (IsKeyword(first, "INSERT")) {
+        ParseInsert(st);
+    } else if (IsKeyword(first, "UPDATE")) {
+        ParseUpdate(st);
+    } else if (IsKeyword(first, "DELETE")) {
+        ParseDelete(st);
+    } else if (IsKeyword(first, "CREATE")) {
+        ParseCreate(st);
+    } else if (IsKeyword(first, "DROP")) {
+        ParseDrop(st);
+    } else if (IsKeyword(first, "TRANSFORM")) {
+        Unsupported("TRANSFORM ... PIVOT (crosstab query)");
+    } else if (IsKeyword(first, "PARAMETERS")) {
+        Unsupported("PARAMETERS declarations (named parameters)");
+    } else if (IsKeyword(first, "ALTER")) {
+        Unsupported("ALTER TABLE");
+    } else if (IsKeyword(first, "PROCEDURE") || IsKeyword(first, "EXECUTE") || IsKeyword(first, "EXEC")) {
+        Unsupported("stored procedures");
+    } else {
+        Fail("Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.");
+    }
+    AcceptSymbol(";");
+    if (Peek().kind != TokenKind::End) {
+        if (IsKeyword(Peek(), "PIVOT")) Unsupported("TRANSFORM ... PIVOT (crosstab query)");
+        Fail("Characters found after end of SQL statement.");
+    }
+    return st;
+}
+
+std::string CAccessParser::ParseName(const char* failure) {
+    if (!IsName(Peek())) Fail(failure);
+    return Next().text;
+}
+
+std::vector<std::string> CAccessParser::ParseNameList(const char* failure) {
+    std::vector<std::string> names;
+    if (!AcceptSymbol("(")) Fail(failure);
+    do {
+        names.push_back(ParseName(failure));
+    } while (AcceptSymbol(","));
+    if (!AcceptSymbol(")")) Fail(failure);
+    return names;
+}
+
+void CAccessParser::ParseInsert(CStatement& st) {
+    static const char* kFail = "Syntax error in INSERT INTO statement.";
+    st.kind = CStatement::Kind::Insert;
+    Next();
+    if (!AcceptKeyword("INTO")) Fail(kFail);
+    st.table = ParseName(kFail);
+    if (AtKeyword("IN")) Unsupported("INSERT INTO another database (IN)");
+    if (AtSymbol("(") && !AtKeyword("SELECT", 1)) st.columns = ParseNameList(kFail);
+    if (AcceptKeyword("VALUES")) {
+        if (!AcceptSymbol("(")) Fail(kFail);
+        do {
+            st.values.push_back(ParseClauseExpr());
+        } while (AcceptSymbol(","));
+        if (!AcceptSymbol(")")) Fail(kFail);
+        if (AtSymbol(",")) Unsupported("INSERT of several rows in one statement");
+    } else if (AtKeyword("SELECT") || AtSymbol("(")) {
+        st.select = ParseSelectStmt();
+    } else {
+        Fail(kFail);
+    }
+}
+
+void CAccessParser::ParseUpdate(CStatement& st) {
+    static const char* kFail = "Syntax error in UPDATE statement.";
+    st.kind = CStatement::Kind::Update;
+    Next();
+    if (AtSymbol("(")) Unsupported("UPDATE over a join");
+    st.table = ParseName(kFail);
+    if (IsName(Peek())) Next();  // an alias of the one table
+    if (AtKeyword("INNER") || AtKeyword("LEFT") || AtKeyword("RIGHT") || AtSymbol(","))
+        Unsupported("UPDATE over a join");
+    if (!AcceptKeyword("SET")) Fail(kFail);
+    do {
+        size_t begin = Peek().begin;
+        ExprPtr target = ParseColumnOrCall();
+        if (!target || target->kind != ExprKind::Column) Fail(kFail);
+        if (!AcceptSymbol("=")) FailExpression(begin);
+        st.set.emplace_back(std::move(target), ParseClauseExpr());
+    } while (AcceptSymbol(","));
+    if (AcceptKeyword("WHERE")) st.where = ParseClauseExpr();
+}
+
+void CAccessParser::ParseDelete(CStatement& st) {
+    static const char* kFail = "Syntax error in DELETE statement.";
+    st.kind = CStatement::Kind::Delete;
+    Next();
+    // DELETE * FROM t, DELETE t.* FROM t and DELETE t FROM t all mean the rows of t.
+    if (AcceptSymbol("*")) {
+    } else if (IsName(Peek()) && AtSymbol(".", 1) && AtSymbol("*", 2)) {
+        Next();
+        Next();
+        Next();
+    } else if (IsName(Peek()) && AtKeyword("FROM", 1)) {
+        Next();
+    }
+    if (!AcceptKeyword("FROM")) Fail(kFail);
+    if (AtSymbol("(")) Unsupported("DELETE over a join");
+    st.table = ParseName(kFail);
+    if (IsName(Peek())) Next();
+    if (AtKeyword("INNER") || AtKeyword("LEFT") || AtKeyword("RIGHT") || AtSymbol(","))
+        Unsupported("DELETE over a join");
+    if (AcceptKeyword("WHERE")) st.where = ParseClauseExpr();
+}
+
+void CAccessParser::ParseCreate(CStatement& st) {
+    static const char* kFail = "Syntax error in CREATE TABLE statement.";
+    static const char* kIndexFail = "Syntax error in CREATE INDEX statement.";
+    Next();
+    bool unique = AcceptKeyword("UNIQUE");
+    if (AcceptKeyword("INDEX")) {
+        st.kind = CStatement::Kind::CreateIndex;
+        st.uniqueIndex = unique;
+        st.index = ParseName(kIndexFail);
+        if (!AcceptKeyword("ON")) Fail(kIndexFail);
+        st.table = ParseName(kIndexFail);
+        if (!AcceptSymbol("(")) Fail(kIndexFail);
+        do {
+            st.columns.push_back(ParseName(kIndexFail));
+            bool desc = false;
+            if (AcceptKeyword("DESC")) desc = true;
+            else AcceptKeyword("ASC");
+            st.descending.push_back(desc);
+        } while (AcceptSymbol(","));
+        if (!AcceptSymbol(")")) Fail(kIndexFail);
+        if (AtKeyword("WITH")) Unsupported("CREATE INDEX ... WITH options");
+        return;
+    }
+    if (unique || !AcceptKeyword("TABLE")) Fail(kFail);
+    st.kind = CStatement::Kind::CreateTable;
+    st.table = ParseName(kFail);
+    if (!AcceptSymbol("(")) Fail(kFail);
+    do {
+        if (AtKeyword("CONSTRAINT") || AtKeyword("PRIMARY") || AtKeyword("UNIQUE")) {
+            if (AcceptKeyword("CONSTRAINT")) ParseName(kFail);
+            if (AcceptKeyword("PRIMARY")) {
+                if (!AcceptKeyword("KEY")) Fail(kFail);
+                st.primaryKey = ParseNameList(kFail);
+            } else if (AcceptKeyword("UNIQUE")) {
+                st.uniqueKeys.push_back(ParseNameList(kFail));
+            } else if (AtKeyword("FOREIGN")) {
+                Unsupported("FOREIGN KEY constraints");
+            } else {
+                Fail(kFail);
+            }
+            continue;
+        }
+        CColumnDef col;
+        col.name = ParseName(kFail);
+        if (Peek().kind != TokenKind::Word) Fail(kFail);
+        col.type = Next().text;
+        for (char& c : col.type) c = UpperChar(c);
+        if (AcceptSymbol("(")) {
+            // TEXT(50), DECIMAL(10,2), COUNTER(1,1): sizes do not bind SQLite.
+            while (Peek().kind == TokenKind::Number || AtSymbol(",")) Next();
+            if (!AcceptSymbol(")")) Fail(kFail);
+        }
+        for (;;) {
+            if (AcceptKeyword("NOT")) {
+                if (!AcceptKeyword("NULL")) Fail(kFail);
+                col.notNull = true;
+            } else if (AcceptKeyword("NULL")) {
+            } else if (AcceptKeyword("CONSTRAINT")) {
+                ParseName(kFail);
+            } else if (AcceptKeyword("PRIMARY")) {
+                if (!AcceptKeyword("KEY")) Fail(kFail);
+                col.primaryKey = true;
+            } else if (AcceptKeyword("UNIQUE")) {
+                col.unique = true;
+            } else if (AtKeyword("REFERENCES") || AtKeyword("DEFAULT") || AtKeyword("WITH")) {
+                Unsupported("column option " + Peek().text + " in CREATE TABLE");
+            } else {
+                break;
+            }
+        }
+        st.columnDefs.push_back(col);
+    } while (AcceptSymbol(","));
+    if (!AcceptSymbol(")")) Fail(kFail);
+}
+
+void CAccessParser::ParseDrop(CStatement& st) {
+    static const char* kFail = "Syntax error in DROP TABLE or DROP INDEX.";
+    Next();
+    if (AcceptKeyword("TABLE")) {
+        st.kind = CStatement::Kind::DropTable;
+        st.table = ParseName(kFail);
+    } else if (AcceptKeyword("INDEX")) {
+        st.kind = CStatement::Kind::DropIndex;
+        st.index = ParseName(kFail);
+        if (!AcceptKeyword("ON")) Fail(kFail);
+        st.table = ParseName(kFail);
+    } else {
+        Fail(kFail);
+    }
+}
+
+// ---- SELECT --------------------------------------------------------------------
+
+std::unique_ptr<CSelectStmt> CAccessParser::ParseSelectStmt() {
+    auto stmt = std::make_unique<CSelectStmt>();
+    stmt->branches.push_back(ParseBranch());
+    while (AcceptKeyword("UNION")) {
+        stmt->unionAll.push_back(AcceptKeyword("ALL"));
+        if (!AtKeyword("SELECT") && !AtSymbol("(") && !AtKeyword("TABLE"))
+            Fail("Syntax error in union query.");
+        stmt->branches.push_back(ParseBranch());
+    }
+    if (AtKeyword("ORDER")) stmt->orderBy = ParseOrderBy();
+    if (AcceptKeyword("WITH")) {
+        // WITH OWNERACCESS OPTION only grants rights; it changes no result.
+        if (!(AcceptKeyword("OWNERACCESS") && AcceptKeyword("OPTION"))) Fail("Syntax error in WITH clause.");
+    }
+    return stmt;
+}
+
+CSelectBranch CAccessParser::ParseBranch() {
+    CSelectBranch branch;
+    if (AtSymbol("(")) {
+        size_t depth = 0;
+        while (AtSymbol("(", depth)) ++depth;
+        if (!AtKeyword("SELECT", depth)) Fail("Syntax error in query. Incomplete query clause.");
+        Next();
+        branch.nested = ParseSelectStmt();
+        if (!AcceptSymbol(")")) Fail("Missing ), ], or Item in query expression.");
+        return branch;
+    }
+    if (AcceptKeyword("TABLE")) {
+        // TABLE t is SELECT * FROM t.
+        auto core = std::make_unique<CSelectCore>();
+        core->items.push_back(CSelectItem{});
+        auto node = std::make_unique<CFromNode>();
+        node->table = ParseName("Syntax error in FROM clause.");
+        core->from.push_back(std::move(node));
+        branch.core = std::move(core);
+        return branch;
+    }
+    branch.core = ParseCore();
+    return branch;
+}
+
+std::unique_ptr<CSelectCore> CAccessParser::ParseCore() {
+    static const char* kSelectFail =
+        "The SELECT statement includes a reserved word or an argument name that is misspelled or missing, or the "
+        "punctuation is incorrect.";
+    auto core = std::make_unique<CSelectCore>();
+    if (!AcceptKeyword("SELECT")) Fail(kSelectFail);
+    for (;;) {
+        if (AcceptKeyword("ALL")) continue;
+        if (AcceptKeyword("DISTINCT")) {
+            core->distinct = true;
+            continue;
+        }
+        if (AcceptKeyword("DISTINCTROW")) {
+            core->distinctRow = true;
+            continue;
+        }
+        if (AtKeyword("TOP")) {
+            Next();
+            const CToken& n = Peek();
+            if (n.kind != TokenKind::Number) Fail("The SELECT statement includes a reserved word or an argument name "
+                                                  "that is misspelled or missing, or the punctuation is incorrect.");
+            Next();
+            core->hasTop = true;
+            core->topValue = std::strtod(n.text.c_str(), nullptr);
+            core->topPercent = AcceptKeyword("PERCENT");
+            bool whole = n.text.find_first_not_of("0123456789") == std::string::npos;
+            if (!core->topPercent && !whole) Fail("The TOP value must be a whole number.");
+            continue;
+        }
+        break;
+    }
+    ParseSelectItems(*core);
+    if (AcceptKeyword("INTO")) {
+        core->intoTable = ParseName("Syntax error in SELECT INTO statement.");
+        if (AtKeyword("IN")) Unsupported("SELECT INTO another database (IN)");
+    }
+    if (AcceptKeyword("FROM")) {
+        do {
+            core->from.push_back(ParseFromItem());
+        } while (AcceptSymbol(","));
+        if (AtKeyword("IN")) Unsupported("tables of another database (IN)");
+    }
+    if (AcceptKeyword("WHERE")) core->where = ParseClauseExpr();
+    if (AtKeyword("GROUP")) {
+        Next();
+        if (!AcceptKeyword("BY")) Fail("Syntax error in GROUP BY clause.");
+        do {
+            core->groupBy.push_back(ParseClauseExpr());
+        } while (AcceptSymbol(","));
+    }
+    if (AcceptKeyword("HAVING")) core->having = ParseClauseExpr();
+    const CToken& t = Peek();
+    if (!(t.kind == TokenKind::End || AtSymbol(";") || AtSymbol(")") || AtKeyword("UNION") || AtKeyword("ORDER") ||
+          AtKeyword("WITH"))) {
+        if (IsKeyword(t, "PIVOT")) Unsupported("TRANSFORM ... PIVOT (crosstab query)");
+        if (IsKeyword(t, "LIMIT")) Fail("Syntax error in FROM clause.");
+        if (core->from.empty() && !AtKeyword("WHERE")) Fail(kSelectFail);
+        Fail("Syntax error in FROM clause.");
+    }
+    return core;
+}
+
+void CAccessParser::ParseSelectItems(CSelectCore& core) {
+    do {
+        CSelectItem item;
+        if (AcceptSymbol("*")) {
+            core.items.push_back(std::move(item));
+            continue;
+        }
+        if (IsName(Peek()) && (AtSymbol(".", 1) || AtSymbol("!", 1)) && AtSymbol("*", 2)) {
+            item.starQualifier = Next().text;
+            Next();
+            Next();
+            core.items.push_back(std::move(item));
+            continue;
+        }
+        size_t begin = Peek().begin;
+        item.expr = ParseClauseExpr();
+        if (AcceptKeyword("AS")) {
+            const CToken& a = Peek();
+            if (a.kind == TokenKind::Word || a.kind == TokenKind::Bracketed || a.kind == TokenKind::String) {
+                item.alias = Next().text;
+            } else {
+                FailExpression(begin);
+            }
+        } else if (IsName(Peek())) {
+            FailExpression(begin);
+        }
+        core.items.push_back(std::move(item));
+    } while (AcceptSymbol(","));
+}
+
+std::unique_ptr<CFromNode> CAccessParser::ParseFromItem() {
+    auto left = ParseFromPrimary();
+    for (;;) {
+        std::string type;
+        if (AtKeyword("INNER") && AtKeyword("JOIN", 1)) {
+            type = "INNER";
+            Next();
+        } else if ((AtKeyword("LEFT") || AtKeyword("RIGHT")) &&
+                   (AtKeyword("JOIN", 1) || (AtKeyword("OUTER", 1) && AtKeyword("JOIN", 2)))) {
+            type = UpperChar(Next().text[0]) == 'L' ? "LEFT" : "RIGHT";
+            AcceptKeyword("OUTER");
+        } else if (AtKeyword("JOIN")) {
+            Fail("Syntax error in JOIN operation.");
+        } else if (AtKeyword("FULL") || AtKeyword("CROSS")) {
+            Fail("Syntax error in FROM clause.");
+        } else {
+            break;
+        }
+        Next();  // JOIN
+        auto node = std::make_unique<CFromNode>();
+        node->kind = CFromNode::Kind::Join;
+        node->joinType = type;
+        node->left = std::move(left);
+        node->right = ParseFromPrimary();
+        if (!AcceptKeyword("ON")) Fail("Syntax error in JOIN operation.");
+        node->on = ParseClauseExpr();
+        left = std::move(node);
+    }
+    return left;
+}
+
+std::unique_ptr<CFromNode> CAccessParser::ParseFromPrimary() {
+    static const char* kFail = "Syntax error in FROM clause.";
+    auto node = std::make_unique<CFromNode>();
+    if (AcceptSymbol("(")) {
+        if (AtKeyword("SELECT") || (AtSymbol("(") && AtKeyword("SELECT", 1))) {
+            node->kind = CFromNode::Kind::Derived;
+            node->select = ParseSelectStmt();
+            if (!AcceptSymbol(")")) Fail(kFail);
+        } else {
+            node = ParseFromItem();
+            if (!AcceptSymbol(")")) Fail(kFail);
+            if (node->kind == CFromNode::Kind::Join) return node;
+        }
+    } else {
+        if (!IsName(Peek())) Fail(kFail);
+        node->table = Next().text;
+        if ((AtSymbol(".") || AtSymbol("!")) && IsName(Peek(1)))
+            Unsupported("tables of another database (" + node->table + "." + Peek(1).text + ")");
+    }
+    if (AcceptKeyword("AS")) {
+        node->alias = ParseName(kFail);
+    } else if (IsName(Peek())) {
+        node->alias = Next().text;
+    }
+    return node;
+}
+
+std::vector<COrderTerm> CAccessParser::ParseOrderBy() {
+    Next();
+    if (!AcceptKeyword("BY")) Fail("Syntax error in ORDER BY clause.");
+    std::vector<COrderTerm> terms;
+    do {
+        COrderTerm term;
+        term.expr = ParseClauseExpr();
+        if (AcceptKeyword("DESC")) term.descending = true;
+        else AcceptKeyword("ASC");
+        terms.push_back(std::move(term));
+    } while (AcceptSymbol(","));
+    return terms;
+}
+
+// ---- expressions ---------------------------------------------------------------
+
+ExprPtr CAccessParser::ParseClauseExpr() {
+    size_t saved = m_exprBegin;
+    m_exprBegin = Peek().begin;
+    ExprPtr e = ParseExpr();
+    m_exprBegin = saved;
+    return e;
+}
+
+ExprPtr CAccessParser::MakeBinary(ExprKind kind, const std::string& op, ExprPtr left, ExprPtr right) {
+    auto e = std::make_unique<CExpr>();
+    e->kind = kind;
+    e->text = op;
+    e->begin = left->begin;
+    e->end = right->end;
+    e->args.push_back(std::move(left));
+    e->args.push_back(std::move(right));
+    return e;
+}
+
+ExprPtr CAccessParser::ParseExpr() { return ParseImp(); }
+
+ExprPtr CAccessParser::ParseImp() {
+    ExprPtr left = ParseEqv();
+    while (AcceptKeyword("IMP")) left = MakeBinary(ExprKind::Binary, "IMP", std::move(left), ParseEqv());
+    return left;
+}
+
+ExprPtr CAccessParser::ParseEqv() {
+    ExprPtr left = ParseXor();
+    while (AcceptKeyword("EQV")) left = MakeBinary(ExprKind::Binary, "EQV", std::move(left), ParseXor());
+    return left;
+}
+
+ExprPtr CAccessParser::ParseXor() {
+    ExprPtr left = ParseOr();
+    while (AcceptKeyword("XOR")) left = MakeBinary(ExprKind::Binary, "XOR", std::move(left), ParseOr());
+    return left;
+}
+
+ExprPtr CAccessParser::ParseOr() {
+    ExprPtr left = ParseAnd();
+    while (AcceptKeyword("OR")) left = MakeBinary(ExprKind::Binary, "OR", std::move(left), ParseAnd());
+    return left;
+}
+
+ExprPtr CAccessParser::ParseAnd() {
+    ExprPtr left = ParseNot();
+    while (AcceptKeyword("AND")) left = MakeBinary(ExprKind::Binary, "AND", std::move(left), ParseNot());
+    return left;
+}
+
+ExprPtr CAccessParser::ParseNot() {
+    if (AtKeyword("NOT")) {
+        size_t begin = Next().begin;
+        auto e = std::make_unique<CExpr>();
+        e->kind = ExprKind::Unary;
+        e->text = "NOT";
+        e->begin = begin;
+        e->args.push_back(ParseNot());
+        e->end = e->args[0]->end;
+        return e;
+    }
+    return ParseComparison();
+}
+
+ExprPtr CAccessParser::ParseComparison() {
+    ExprPtr left = ParseConcat();
+    for (;;) {
+        const CToken& t = Peek();
+        if (t.kind == TokenKind::Symbol &&
+            (t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" || t.text == "<=" || t.text == ">=")) {
+            std::string op = Next().text;
+            if ((AtKeyword("ANY") || AtKeyword("SOME") || AtKeyword("ALL")) && AtSymbol("(", 1)) {
+                bool all = AtKeyword("ALL");
+                Next();
+                Next();
+                if (!AtKeyword("SELECT")) FailExpression(m_exprBegin);
+                auto e = std::make_unique<CExpr>();
+                e->kind = ExprKind::Quantified;
+                e->text = op;
+                e->qualifier = all ? "ALL" : "ANY";
+                e->begin = left->begin;
+                e->args.push_back(std::move(left));
+                e->select = ParseSelectStmt();
+                if (!AtSymbol(")")) Fail("Missing ), ], or Item in query expression '" +
+                                         SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
+                e->end = Next().end;
+                left = std::move(e);
+                continue;
+            }
+            left = MakeBinary(ExprKind::Compare, op, std::move(left), ParseConcat());
+            continue;
+        }
+        bool negated = false;
+        size_t look = 0;
+        if (AtKeyword("NOT") && (AtKeyword("LIKE", 1) || AtKeyword("BETWEEN", 1) || AtKeyword("IN", 1))) {
+            negated = true;
+            look = 1;
+        }
+        if (AtKeyword("LIKE", look)) {
+            if (negated) Next();
+            Next();
+            left = MakeBinary(ExprKind::Like, "LIKE", std::move(left), ParseConcat());
+            left->negated = negated;
+            continue;
+        }
+        if (AtKeyword("BETWEEN", look)) {
+            if (negated) Next();
+            Next();
+            auto e = std::make_unique<CExpr>();
+            e->kind = ExprKind::Between;
+            e->negated = negated;
+            e->begin = left->begin;
+            e->args.push_back(std::move(left));
+            e->args.push_back(ParseConcat());
+            if (!AcceptKeyword("AND")) FailExpression(m_exprBegin);
+            e->args.push_back(ParseConcat());
+            e->end = e->args.back()->end;
+            left = std::move(e);
+            continue;
+        }
+        if (AtKeyword("IN", look)) {
+            if (negated) Next();
+            Next();
+            if (!AtSymbol("(")) FailExpression(m_exprBegin);
+            Next();
+            auto e = std::make_unique<CExpr>();
+            e->negated = negated;
+            e->begin = left->begin;
+            e->args.push_back(std::move(left));
+            if (AtKeyword("SELECT")) {
+                e->kind = ExprKind::InSelect;
+                e->select = ParseSelectStmt();
+            } else {
+                e->kind = ExprKind::InList;
+                do {
+                    e->args.push_back(ParseExpr());
+                } while (AcceptSymbol(","));
+            }
+            if (!AtSymbol(")"))
+                Fail("Missing ), ], or Item in query expression '" + SqlExcerpt(m_sql, m_exprBegin, Peek().end) +
+                     "'.");
+            e->end = Next().end;
+            left = std::move(e);
+            continue;
+        }
+        if (AtKeyword("IS")) {
+            Next();
+            bool isNot = AcceptKeyword("NOT");
+            if (!AtKeyword("NULL")) FailExpression(m_exprBegin);
+            auto e = std::make_unique<CExpr>();
+            e->kind = ExprKind::IsNull;
+            e->negated = isNot;
+            e->begin = left->begin;
+            e->end = Next().end;
+            e->args.push_back(std::move(left));
+            left = std::move(e);
+            continue;
+        }
+        break;
+    }
+    return left;
+}
+
+ExprPtr CAccessParser::ParseConcat() {
+    ExprPtr left = ParseAdditive();
+    while (AcceptSymbol("&")) left = MakeBinary(ExprKind::Binary, "&", std::move(left), ParseAdditive());
+    return left;
+}
+
+ExprPtr CAccessParser::ParseAdditive() {
+    ExprPtr left = ParseMod();
+    while (AtSymbol("+") || AtSymbol("-")) {
+        std::string op = Next().text;
+        left = MakeBinary(ExprKind::Binary, op, std::move(left), ParseMod());
+    }
+    return left;
+}
+
+ExprPtr CAccessParser::ParseMod() {
+    ExprPtr left = ParseIntDiv();
+    while (AcceptKeyword("MOD")) left = MakeBinary(ExprKind::Binary, "MOD", std::move(left), ParseIntDiv());
+    return left;
+}
+
+ExprPtr CAccessParser::ParseIntDiv() {
+    ExprPtr left = ParseMultiplicative();
+    while (AcceptSymbol("\\")) left = MakeBinary(ExprKind::Binary, "\\", std::move(left), ParseMultiplicative());
+    return left;
+}
+
+ExprPtr CAccessParser::ParseMultiplicative() {
+    ExprPtr left = ParseUnary();
+    while (AtSymbol("*") || AtSymbol("/")) {
+        std::string op = Next().text;
+        left = MakeBinary(ExprKind::Binary, op, std::move(left), ParseUnary());
+    }
+    return left;
+}
+
+ExprPtr CAccessParser::ParseUnary() {
+    if (AtSymbol("-") || AtSymbol("+")) {
+        const CToken& t = Next();
+        auto e = std::make_unique<CExpr>();
+        e->kind = ExprKind::Unary;
+        e->text = t.text;
+        e->begin = t.begin;
+        e->args.push_back(ParseUnary());
+        e->end = e->args[0]->end;
+        return e;
+    }
+    return ParsePower();
+}
+
+ExprPtr CAccessParser::ParsePower() {
+    ExprPtr left = ParsePrimary();
+    while (AcceptSymbol("^")) left = MakeBinary(ExprKind::Binary, "^", std::move(left), ParsePowerOperand());
+    return left;
+}
+
+// The exponent may carry its own sign: 2^-1.
+ExprPtr CAccessParser::ParsePowerOperand() {
+    if (AtSymbol("-") || AtSymbol("+")) {
+        const CToken& t = Next();
+        auto e = std::make_unique<CExpr>();
+        e->kind = ExprKind::Unary;
+        e->text = t.text;
+        e->begin = t.begin;
+        e->args.push_back(ParsePowerOperand());
+        e->end = e->args[0]->end;
+        return e;
+    }
+    return ParsePrimary();
+}
+
+ExprPtr CAccessParser::ParsePrimary() {
+    const CToken& t = Peek();
+    auto e = std::make_unique<CExpr>();
+    e->begin = t.begin;
+    e->end = t.end;
+    switch (t.kind) {
+        case TokenKind::Number:
+            e->kind = ExprKind::Number;
+            e->text = Next().text;
+            return e;
+        case TokenKind::String:
+            e->kind = ExprKind::String;
+            e->text = Next().text;
+            return e;
+        case TokenKind::Date:
+            e->kind = ExprKind::Date;
+            e->text = Next().text;
+            return e;
+        case TokenKind::Parameter:
+            Next();
+            e->kind = ExprKind::Parameter;
+            e->number = ++m_parameterCount;
+            return e;
+        case TokenKind::Symbol:
+            if (t.text == "(") {
+                Next();
+                if (AtKeyword("SELECT")) {
+                    e->kind = ExprKind::Subquery;
+                    e->select = ParseSelectStmt();
+                } else {
+                    e = ParseExpr();
+                    e->begin = t.begin;
+                }
+                if (!AtSymbol(")"))
+                    Fail("Missing ), ], or Item in query expression '" +
+                         SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
+                e->end = Next().end;
+                return e;
+            }
+            FailExpression(m_exprBegin);
+        case TokenKind::Word:
+            if (AtKeyword("NULL")) {
+                Next();
+                e->kind = ExprKind::Null;
+                return e;
+            }
+            if (AtKeyword("TRUE") || AtKeyword("YES") || AtKeyword("ON") || AtKeyword("FALSE") || AtKeyword("NO") ||
+                AtKeyword("OFF")) {
+                bool value = AtKeyword("TRUE") || AtKeyword("YES") || AtKeyword("ON");
+                // ON after a join's table is the join condition, never a value.
+                Next();
+                e->kind = ExprKind::Boolean;
+                e->number = value ? -1 : 0;
+                return e;
+            }
+            if (AtKeyword("EXISTS") && AtSymbol("(", 1)) {
+                Next();
+                Next();
+                if (!AtKeyword("SELECT")) FailExpression(m_exprBegin);
+                e->kind = ExprKind::Exists;
+                e->select = ParseSelectStmt();
+                if (!AtSymbol(")")) FailExpression(m_exprBegin);
+                e->end = Next().end;
+                return e;
+            }
+            if (AtKeyword("NOT")) {
+                Next();
+                e->kind = ExprKind::Unary;
+                e->text = "NOT";
+                e->args.push_back(ParseComparison());
+                e->end = e->args[0]->end;
+                return e;
+            }
+            if (IsReserved(t) && !AtSymbol("(", 1)) FailExpression(m_exprBegin);
+            return ParseColumnOrCall();
+        case TokenKind::Bracketed:
+            return ParseColumnOrCall();
+        case TokenKind::End:
+            FailExpression(m_exprBegin);
+    }
+    FailExpression(m_exprBegin);
+}
+
+ExprPtr CAccessParser::ParseColumnOrCall() {
+    const CToken& t = Peek();
+    auto e = std::make_unique<CExpr>();
+    e->begin = t.begin;
+    e->end = t.end;
+    if (t.kind == TokenKind::Word && AtSymbol("(", 1)) {
+        e->kind = ExprKind::Call;
+        e->text = Next().text;
+        Next();
+        if (AtSymbol("*") && AtSymbol(")", 1)) {
+            Next();
+            e->star = true;
+        } else if (!AtSymbol(")")) {
+            if (AcceptKeyword("DISTINCT")) e->distinct = true;
+            else AcceptKeyword("ALL");
+            do {
+                e->args.push_back(ParseExpr());
+            } while (AcceptSymbol(","));
+        }
+        if (!AtSymbol(")"))
+            Fail("Missing ), ], or Item in query expression '" + SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
+        e->end = Next().end;
+        return e;
+    }
+    if (!IsName(t)) FailExpression(m_exprBegin);
+    e->kind = ExprKind::Column;
+    e->text = Next().text;
+    while ((AtSymbol(".") || AtSymbol("!")) && IsName(Peek(1))) {
+        Next();
+        e->qualifier = e->text;
+        const CToken& c = Next();
+        e->text = c.text;
+        e->end = c.end;
+    }
+    return e;
+}
+
+}  // namespace kestova

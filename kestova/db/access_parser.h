@@ -1,0 +1,80 @@
+// Recursive-descent parser of one Access SQL statement, with the VBA operator
+// precedence: ^, unary -, * /, \, Mod, + -, &, comparisons (= <> < > <= >=
+// Like Is In Between), Not, And, Or, Xor, Eqv, Imp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kestova/db/access_ast.h"
+#include "kestova/db/access_lexer.h"
+
+namespace kestova {
+
+class CAccessParser {
+public:
+    explicit CAccessParser(const std::string& sql);
+
+    // Parses the one statement, an optional trailing ";" and nothing else.
+    // Throws CSqlTranslateError with Jet's description.
+    CStatement ParseStatement();
+    int ParameterCount() const { return m_parameterCount; }
+
+private:
+    const CToken& Peek(size_t ahead = 0) const;
+    const CToken& Next();
+    bool IsKeyword(const CToken& t, const char* word) const;
+    bool AtKeyword(const char* word, size_t ahead = 0) const { return IsKeyword(Peek(ahead), word); }
+    bool AcceptKeyword(const char* word);
+    bool AtSymbol(const char* symbol, size_t ahead = 0) const;
+    bool AcceptSymbol(const char* symbol);
+    bool IsReserved(const CToken& t) const;
+    bool IsName(const CToken& t) const;
+    [[noreturn]] void Fail(const std::string& description) const;
+    [[noreturn]] void FailExpression(size_t begin) const;
+    [[noreturn]] void Unsupported(const std::string& what) const;
+
+    std::unique_ptr<CSelectStmt> ParseSelectStmt();
+    CSelectBranch ParseBranch();
+    std::unique_ptr<CSelectCore> ParseCore();
+    void ParseSelectItems(CSelectCore& core);
+    std::unique_ptr<CFromNode> ParseFromItem();
+    std::unique_ptr<CFromNode> ParseFromPrimary();
+    std::vector<COrderTerm> ParseOrderBy();
+    std::string ParseName(const char* failure);
+    void ParseInsert(CStatement& st);
+    void ParseUpdate(CStatement& st);
+    void ParseDelete(CStatement& st);
+    void ParseCreate(CStatement& st);
+    void ParseDrop(CStatement& st);
+    std::vector<std::string> ParseNameList(const char* failure);
+
+    ExprPtr ParseClauseExpr();  // an expression that makes up a whole clause or item
+    ExprPtr ParseExpr();
+    ExprPtr ParseImp();
+    ExprPtr ParseEqv();
+    ExprPtr ParseXor();
+    ExprPtr ParseOr();
+    ExprPtr ParseAnd();
+    ExprPtr ParseNot();
+    ExprPtr ParseComparison();
+    ExprPtr ParseConcat();
+    ExprPtr ParseAdditive();
+    ExprPtr ParseMod();
+    ExprPtr ParseIntDiv();
+    ExprPtr ParseMultiplicative();
+    ExprPtr ParseUnary();
+    ExprPtr ParsePower();
+    ExprPtr ParsePowerOperand();
+    ExprPtr ParsePrimary();
+    ExprPtr ParseColumnOrCall();
+    ExprPtr MakeBinary(ExprKind kind, const std::string& op, ExprPtr left, ExprPtr right);
+
+    const std::string& m_sql;
+    std::vector<CToken> m_tokens;
+    size_t m_pos = 0;
+    int m_parameterCount = 0;
+    size_t m_exprBegin = 0;  // start of the clause expression being read, for messages
+};
+
+}  // namespace kestova
