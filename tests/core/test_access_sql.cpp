@@ -17,6 +17,7 @@ namespace {
 using kestova::SqlError;
 
 const char* const kFixture = R"(
+BEGIN;
 INSERT INTO dlt VALUES ('23150','2023-12-30',5,10,15,20,25,1,2,'a');
 INSERT INTO dlt VALUES ('24001','2024-01-01',1,2,3,4,5,6,7,'');
 INSERT INTO dlt VALUES ('24002','2024-01-03',5,12,20,30,35,1,12,'');
@@ -37,6 +38,7 @@ INSERT INTO "7xc" VALUES ('24004','2024-01-06',9,8,7,6,5,4,3);
 INSERT INTO "7xc" VALUES ('24005','2024-01-09',1,2,3,4,5,6,7);
 INSERT INTO "7lc" VALUES ('2024003','2024-01-03',2,4,6,8,10,12,14,16);
 INSERT INTO "7lc" VALUES ('2024004','2024-01-05',1,3,5,7,9,11,30,15);
+COMMIT;
 )";
 
 std::string Spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
