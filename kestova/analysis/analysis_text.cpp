@@ -14,12 +14,17 @@ void AppendInt(std::string& out, long long value, int width, bool zeroPad) {
         digits[n++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    int length = n + (value < 0 ? 1 : 0);
-    int pad = width > length ? width - length : 0;
-    if (!zeroPad) out.append(static_cast<size_t>(pad), ' ');
-    if (value < 0) out += '-';
-    if (zeroPad) out.append(static_cast<size_t>(pad), '0');
-    while (n > 0) out += digits[--n];
+    const int length = n + (value < 0 ? 1 : 0);
+    const int pad = width > length ? width - length : 0;
+    char text[64];
+    int size = 0;
+    if (!zeroPad)
+        for (int k = 0; k < pad && size < 40; ++k) text[size++] = ' ';
+    if (value < 0) text[size++] = '-';
+    if (zeroPad)
+        for (int k = 0; k < pad && size < 40; ++k) text[size++] = '0';
+    while (n > 0) text[size++] = digits[--n];
+    out.append(text, static_cast<size_t>(size));
 }
 
 int FieldInt(std::string_view field) {

@@ -7,7 +7,7 @@
 
 namespace kestova::analysis_text {
 
-// Appends value as "%<width>d" (zeroPad false) or "%0<width>d" would.
+// Appends value as "%<width>d" (zeroPad false) or "%0<width>d" would, for widths up to 40.
 void AppendInt(std::string& out, long long value, int width = 0, bool zeroPad = false);
 
 // The decimal value of a field as C's atoi reads it: blanks, an optional sign,

@@ -29,6 +29,7 @@ size_t TokenSlot(std::string_view token) {
 
 std::string ChangeReport(const std::vector<std::string_view>& lines, int positions) {
     std::string out;
+    out.reserve(lines.size() * static_cast<size_t>(8 * positions + 4));
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         std::string_view above = lines[i], line = lines[i + 1];
         if (above.size() < 3 || line.size() < 3) break;
@@ -52,6 +53,7 @@ std::string LastSeenReport(const std::vector<std::string_view>& lines, int posit
     std::vector<int> lastSeen[2] = {std::vector<int>(kTokenSlots, -1),
                                     std::vector<int>(kTokenSlots, -1)};
     std::string out;
+    out.reserve(lines.size() * static_cast<size_t>(6 * positions + 4));
     for (size_t l = 0; l < lines.size(); ++l) {
         std::string_view line = lines[l];
         int lineNo = static_cast<int>(l);

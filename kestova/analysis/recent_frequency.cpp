@@ -34,22 +34,6 @@ size_t Slot(std::string_view text) {
     return 257 + first * 256u + static_cast<unsigned char>(text[1]);
 }
 
-// The distinct substrings of up to two bytes that line contains.
-int DistinctSlots(std::string_view line, std::array<size_t, 1 + 2 * kKeptBytes>& slots) {
-    int n = 0;
-    auto add = [&](size_t slot) {
-        for (int k = 0; k < n; ++k)
-            if (slots[static_cast<size_t>(k)] == slot) return;
-        slots[static_cast<size_t>(n++)] = slot;
-    };
-    add(0);
-    for (size_t i = 0; i < line.size(); ++i) {
-        add(Slot(line.substr(i, 1)));
-        if (i + 1 < line.size()) add(Slot(line.substr(i, 2)));
-    }
-    return n;
-}
-
 // The lines of the scratch file as a reader with a 256-byte line buffer sees
 // them, kept when long enough and cut to their first 14 bytes.
 std::vector<std::string_view> CountedLines(std::string_view bytes) {
@@ -84,10 +68,22 @@ std::string RecentFrequencyText(std::string_view scratchBytes) {
     out.reserve((lines.size() - kWindow) * 24);
 
     std::vector<int> inWindow(kSlots, 0);
-    std::array<size_t, 1 + 2 * kKeptBytes> slots;
+    // A line that holds a substring twice still counts once: each move stamps
+    // the slots it has touched.
+    std::vector<unsigned> touched(kSlots, 0);
+    unsigned stamp = 0;
     auto move = [&](std::string_view line, int delta) {
-        int n = DistinctSlots(line, slots);
-        for (int k = 0; k < n; ++k) inWindow[slots[static_cast<size_t>(k)]] += delta;
+        ++stamp;
+        auto add = [&](size_t slot) {
+            if (touched[slot] == stamp) return;
+            touched[slot] = stamp;
+            inWindow[slot] += delta;
+        };
+        add(0);
+        for (size_t i = 0; i < line.size(); ++i) {
+            add(Slot(line.substr(i, 1)));
+            if (i + 1 < line.size()) add(Slot(line.substr(i, 2)));
+        }
     };
     for (size_t f = 0; f < static_cast<size_t>(kWindow); ++f) move(lines[f], +1);
 
