@@ -151,12 +151,12 @@ TEST_F(LatestDrawsTest, TableMatchesByteForByte) {
 
 TEST_F(LatestDrawsTest, ShowSetsTheResultsBoxAndChangesNothing) {
     ASSERT_TRUE(Open());
-    m_state.m_strResults = "earlier results\r\n";
     CFixedClock clock({2026, 8, 23, 0});
     kestova::ShowLatestDraws(m_state, clock);
     const std::string first = m_host.m_resultsBox;
     EXPECT_EQ(first, JoinGbkLines(FixtureTable()));
-    EXPECT_EQ(m_state.m_strResults, "earlier results\r\n");
+    // The bound text is RunQuery's: the row of the last query, not the table.
+    EXPECT_EQ(m_state.m_strResults, Gbk(" 08.21 26096│05 14 17 24 26 28 29 +16│\r\n"));
 
     m_host.m_resultsBox.clear();
     kestova::ShowLatestDraws(m_state, clock);

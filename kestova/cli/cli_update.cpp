@@ -1,0 +1,70 @@
+// kestova-cli update and latest: the update buttons and the latest-draw button
+// without a window. Captions become progress lines on stderr.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/gbk.h"
+#include "kestova/cli/commands.h"
+#include "kestova/cli/console_host.h"
+#include "kestova/update/download_draws.h"
+#include "kestova/update/latest_draws.h"
+
+namespace kestova::cli {
+namespace {
+
+int RunUpdate(const std::vector<std::string>& args) {
+    if (args.size() > 1) return UsageError("update takes at most one game");
+    const std::string which = args.empty() ? "all" : args[0];
+    std::optional<GameCode> game;
+    if (common::UpperAscii(which) != "ALL") {
+        game = ParseGameCode(which);
+        if (!game)
+            return UsageError("unknown game '" + which +
+                              "' (DLT, SSQ, 3D, P3, P5, T22X5, 7XC, 7LC or all)");
+    }
+
+    CConsoleHost host;
+    CTrendState state(host);
+    host.Attach(state);
+    if (!OpenWorkingDatabase(state)) return 1;
+    host.SetEchoCaptions(true);
+    if (DrawSiteBaseUrl().empty())
+        std::cerr << "kestova-cli: no BaseUrl in section [Update] of Kestova.ini; "
+                     "importing the draw files already in draws/\n";
+
+    CCurlDownloader downloader;
+    std::vector<DownloadFailure> failures = game ? UpdateGameDraws(state, downloader, *game)
+                                                 : UpdateAllDraws(state, downloader);
+    // The window stays silent about a failed download; a script wants to know.
+    for (const DownloadFailure& f : failures)
+        std::cerr << "kestova-cli: download failed, kept the earlier draw file: "
+                  << common::GbkToUtf8(f.url) << ": " << f.error << "\n";
+    return 0;
+}
+
+int RunLatest(const std::vector<std::string>& args) {
+    if (!args.empty()) return UsageError("latest takes no arguments");
+    CConsoleHost host;
+    CTrendState state(host);
+    host.Attach(state);
+    if (!OpenWorkingDatabase(state)) return 1;
+    CSystemClock clock;
+    std::string text = common::GbkToUtf8(LatestDrawsText(state, clock));
+    // CR LF belongs to the results box; a terminal gets plain lines.
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    std::cout << out << std::flush;
+    return host.MessageCount() == 0 ? 0 : 1;
+}
+
+const CCommandRegistrar kUpdate({"update", "update [GAME|all]",
+                                 "fetch the draw files from BaseUrl and import the new draws",
+                                 RunUpdate});
+const CCommandRegistrar kLatest({"latest", "latest",
+                                 "print the table of the latest draw of every game", RunLatest});
+
+}  // namespace
+}  // namespace kestova::cli

@@ -1,0 +1,137 @@
+// kestova-cli update and latest end to end: the program fetches from a local
+// HTTP server the test starts, imports into a real working folder, and prints
+// the latest-draw table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "common/gbk.h"
+#include "support/http_test_server.h"
+#include "support/test_support.h"
+
+using testsupport::CHttpTestServer;
+using testsupport::ReadFileBytes;
+using testsupport::RunCommand;
+
+namespace {
+
+const std::string kSite = std::string(KESTOVA_TEST_DATA) + "/update/site";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    for (const std::string& l : lines)
+        if (l == line) return true;
+    return false;
+}
+
+class CliUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::FileExists(m_cli)) << "build kestova-cli first";
+        testsupport::CreateDrawDatabase("DLT.db");
+        testsupport::WriteFileBytes("Kestova.ini",
+                                    "[Update]\r\nBaseUrl=" + m_server.Url("/") + "\r\n");
+    }
+    // Runs kestova-cli in the working folder; stdout to out, stderr to err.
+    int Cli(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
+        int status = RunCommand("'" + m_cli + "' --dir '" + m_dir.Path() + "' " + args +
+                                    " 2>'" + m_dir.Path() + "/stderr.txt'",
+                                out);
+        if (err) *err = ReadFileBytes(m_dir.Path() + "/stderr.txt");
+        return status;
+    }
+    testsupport::CTempWorkDir m_dir;
+    CHttpTestServer m_server{kSite};
+    const std::string m_cli = testsupport::BinaryDir() + "/kestova-cli";
+};
+
+}  // namespace
+
+TEST_F(CliUpdateTest, UpdateAllThenLatest) {
+    std::string err;
+    ASSERT_EQ(Cli("update", nullptr, &err), 0) << err;
+    std::vector<std::string> progress = Lines(err);
+    EXPECT_TRUE(Contains(progress, "1/8 正在下载 dlt.TXT")) << err;
+    EXPECT_TRUE(Contains(progress, "正在下载 " + m_server.Url("/getData/dlt.TXT"))) << err;
+    EXPECT_TRUE(Contains(progress, "8/8 正在下载 3d.TXT")) << err;
+    EXPECT_TRUE(Contains(progress, "七乐彩正在更新数据库 4")) << err;
+    EXPECT_EQ(m_server.Requests().size(), 8u);
+
+    std::string out;
+    ASSERT_EQ(Cli("latest", &out, &err), 0) << err;
+    const std::vector<std::string> expected = {
+        "┌──────────────────────┐",
+        "",  // the date of today, checked below
+        "├─────────┬────────────┤",
+        "│名  称 日 期 期 数│开         奖         号│",
+        "├─────────┼────────────┤",
+        "│大乐透 08.22 26095│04 06 08 10 14 + 04 05  │",
+        "├─────────┼────────────┤",
+        "│排列五 08.22 26224│9 1 2 4 0               │",
+        "├─────────┼────────────┤",
+        "│排列三 08.22 26224│9 1 2                   │",
+        "├─────────┼────────────┤",
+        "│七星彩 08.21 26096│1 4 2 6 9 5 5           │",
+        "├─────────┼────────────┤",
+        "│22选5  08.20 26221│03 07 10 14 18          │",
+        "├─────────┼────────────┤",
+        "│双色球 08.20 26096│01 04 16 22 26 31 + 04  │",
+        "├─────────┼────────────┤",
+        "│福彩3D 08.21 26223│9 4 8                   │",
+        "├─────────┼────────────┤",
+        "│七乐彩 08.21 26096│05 14 17 24 26 28 29 +16│",
+        "└─────────┴────────────┘",
+    };
+    std::vector<std::string> lines = Lines(out);
+    ASSERT_EQ(lines.size(), expected.size()) << out;
+    const std::string heading = common::Utf8ToGbk(lines[1]);
+    EXPECT_EQ(heading.size(), 48u) << lines[1];
+    EXPECT_EQ(lines[1].rfind("│  20", 0), 0u) << lines[1];
+    lines[1].clear();
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(CliUpdateTest, OneGameAndWrongUse) {
+    struct Case {
+        const char* name;
+        std::string args;
+        int status;
+        std::vector<std::string> requests;
+    };
+    const Case cases[] = {
+        {"one game in any letter case", "update ssq", 0, {"/getData/ssq.TXT"}},
+        {"unknown game", "update ssr", 2, {}},
+        {"two games", "update dlt ssq", 2, {}},
+        {"latest with an argument", "latest now", 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string err;
+        const size_t before = m_server.Requests().size();
+        EXPECT_EQ(Cli(c.args, nullptr, &err), c.status) << err;
+        std::vector<std::string> requests = m_server.Requests();
+        EXPECT_EQ(std::vector<std::string>(requests.begin() + before, requests.end()),
+                  c.requests);
+    }
+    EXPECT_EQ(ReadFileBytes("draws/ssq.txt"), ReadFileBytes(kSite + "/getData/ssq.TXT"));
+}
+
+TEST_F(CliUpdateTest, FailedDownloadIsNamedAndTheImportStillRuns) {
+    testsupport::WriteFileBytes("Kestova.ini",
+                                "[Update]\r\nBaseUrl=" + m_server.Url("/missing/") + "\r\n");
+    std::filesystem::create_directory("draws");
+    testsupport::WriteFileBytes("draws/p5.txt", ReadFileBytes(kSite + "/getData/p5.TXT"));
+    std::string err;
+    EXPECT_EQ(Cli("update p5", nullptr, &err), 0) << err;
+    EXPECT_NE(err.find("download failed"), std::string::npos) << err;
+    EXPECT_NE(err.find(m_server.Url("/missing/getData/p5.TXT")), std::string::npos) << err;
+    EXPECT_TRUE(Contains(Lines(err), "排列五正在更新数据库 4")) << err;
+}

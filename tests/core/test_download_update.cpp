@@ -1,0 +1,250 @@
+// The update of all games and of one game on a real draw database, fetching
+// from a local HTTP server (or a file:// draw site): the files fetched, the
+// caption sequence, the rows added, and every download fault leaving the
+// earlier draw file and the table as they were, without a message.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "common/gbk.h"
+#include "kestova/db/games.h"
+#include "kestova/update/download_draws.h"
+#include "kestova/update/draw_import.h"
+#include "support/http_test_server.h"
+#include "support/test_support.h"
+
+using common::Gbk;
+using kestova::CCurlDownloader;
+using kestova::CTrendState;
+using kestova::DownloadLimits;
+using kestova::GameCode;
+using testsupport::CHttpTestServer;
+using testsupport::HttpRoute;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+const std::string kSite = std::string(KESTOVA_TEST_DATA) + "/update/site";
+
+class CRecordingHost : public kestova::ITrendHost {
+public:
+    void PullMembers() override {}
+    void PushMembers() override {}
+    void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
+    std::string GetCaption() override { return m_caption; }
+    void SetCaption(const std::string& text) override {
+        m_caption = text;
+        m_captions.push_back(text);
+    }
+    std::string GetSqlBoxText() override { return ""; }
+    void SetResultsBoxText(const std::string& text) override {}
+
+    std::vector<std::string> m_messages;
+    std::vector<std::string> m_captions;
+    std::string m_caption = "Kestova";
+};
+
+DownloadLimits ShortLimits() {
+    DownloadLimits limits;
+    limits.connectTimeoutMs = 2000;
+    limits.lowSpeedSeconds = 1;
+    limits.totalTimeoutMs = 1500;
+    limits.maxRedirects = 5;
+    return limits;
+}
+
+int CountRows(const std::string& table) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2("DLT.db", &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    std::string sql = "SELECT count(*) FROM \"" + table + "\"";
+    int count = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
+}
+
+std::string SiteFile(GameCode game) {
+    return ReadFileBytes(kSite + "/getData/" + kestova::Game(game).fileName);
+}
+
+// The first n lines of a site file: what an earlier download brought.
+std::string FirstLines(const std::string& text, int n) {
+    size_t end = 0;
+    for (int i = 0; i < n; ++i) end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+}
+
+std::string Progress(GameCode game, int count) {
+    std::string format = kestova::Game(game).progressFormat;
+    return Gbk(format.substr(0, format.find("%d")) + std::to_string(count));
+}
+
+class UpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::CreateDrawDatabase("DLT.db");
+        ASSERT_TRUE(
+            m_state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db"));
+        SetBaseUrl(m_server.Url("/"));
+    }
+    void SetBaseUrl(const std::string& url) {
+        WriteFileBytes("Kestova.ini", "[Update]\r\nBaseUrl=" + url + "\r\n");
+    }
+    testsupport::CTempWorkDir m_dir;
+    CHttpTestServer m_server{kSite};
+    CRecordingHost m_host;
+    CTrendState m_state{m_host};
+    CCurlDownloader m_downloader{ShortLimits()};
+};
+
+}  // namespace
+
+TEST_F(UpdateTest, AllGamesFetchedInTableOrderThenImported) {
+    auto failures = kestova::UpdateAllDraws(m_state, m_downloader);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(m_host.m_messages.empty());
+
+    std::vector<std::string> paths, captions;
+    int place = 0;
+    for (GameCode game : kestova::DownloadOrder()) {
+        const std::string file = kestova::Game(game).fileName;
+        paths.push_back("/getData/" + file);
+        const std::string placeCaption = std::to_string(++place) + "/8 " + Gbk("正在下载 ") + file;
+        captions.push_back(placeCaption);
+        captions.push_back(Gbk("正在下载 ") + m_server.Url("/getData/" + file));
+        captions.push_back(placeCaption);
+    }
+    EXPECT_EQ(m_server.Requests(), paths);
+    ASSERT_GT(m_host.m_captions.size(), captions.size());
+    EXPECT_EQ(std::vector<std::string>(m_host.m_captions.begin(),
+                                       m_host.m_captions.begin() + captions.size()),
+              captions);
+
+    // Each import counts its four lines, then gives back the eighth download's caption.
+    for (GameCode game : kestova::ImportOrder()) {
+        for (int count = 1; count <= 4; ++count) captions.push_back(Progress(game, count));
+        captions.push_back(std::string("8/8 ") + Gbk("正在下载 ") + "3d.TXT");
+    }
+    captions.push_back("Kestova");
+    EXPECT_EQ(m_host.m_captions, captions);
+
+    for (const kestova::GameInfo& game : kestova::Games()) {
+        EXPECT_EQ(CountRows(game.table), 4) << game.table;
+        EXPECT_EQ(ReadFileBytes(kestova::DrawFilePath(game.game)), SiteFile(game.game));
+    }
+}
+
+TEST_F(UpdateTest, OneGameFetchesAndImportsOnlyThatGame) {
+    auto failures = kestova::UpdateGameDraws(m_state, m_downloader, GameCode::SSQ);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(m_server.Requests(), std::vector<std::string>{"/getData/ssq.TXT"});
+    const std::vector<std::string> captions = {
+        Gbk("正在下载 ") + m_server.Url("/getData/ssq.TXT"), "Kestova",
+        Progress(GameCode::SSQ, 1), Progress(GameCode::SSQ, 2),
+        Progress(GameCode::SSQ, 3), Progress(GameCode::SSQ, 4), "Kestova"};
+    EXPECT_EQ(m_host.m_captions, captions);
+    for (const kestova::GameInfo& game : kestova::Games())
+        EXPECT_EQ(CountRows(game.table), game.game == GameCode::SSQ ? 4 : 0) << game.table;
+    EXPECT_FALSE(testsupport::FileExists(kestova::DrawFilePath(GameCode::DLT)));
+}
+
+TEST_F(UpdateTest, FailedDownloadKeepsEarlierFileAndTable) {
+    const std::string earlier = FirstLines(SiteFile(GameCode::DLT), 2);
+    const std::string path = "/getData/dlt.TXT";
+    const std::string body = SiteFile(GameCode::DLT);
+    struct Case {
+        const char* name;
+        HttpRoute route;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"connection refused", HttpRoute::Status(200, body), true},
+        {"404 not found", HttpRoute::Status(404, "<html>Not Found</html>\r\n"), false},
+        {"500 server error", HttpRoute::Status(500, "<html>Error</html>\r\n"), false},
+        {"body cut short", HttpRoute::CutShort(body.substr(0, body.size() - 10), body.size()),
+         false},
+        {"server stalls past the time-out", HttpRoute::Stall(), false},
+        {"redirect loop", HttpRoute::Redirect(path), false},
+    };
+    std::filesystem::create_directory("draws");
+    WriteFileBytes("draws/dlt.txt", earlier);
+    kestova::ImportDrawFile(m_state, GameCode::DLT, "draws/dlt.txt");
+    ASSERT_EQ(CountRows("dlt"), 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.SetRoute(path, c.route);
+        SetBaseUrl(c.refused ? "http://127.0.0.1:" +
+                                   std::to_string(CHttpTestServer::UnusedPort()) + "/"
+                             : m_server.Url("/"));
+        m_host.m_captions.clear();
+        auto failures = kestova::UpdateGameDraws(m_state, m_downloader, GameCode::DLT);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].game, GameCode::DLT);
+        EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), earlier);
+        EXPECT_EQ(CountRows("dlt"), 2);
+        EXPECT_TRUE(m_host.m_messages.empty());
+        EXPECT_EQ(m_host.m_caption, "Kestova");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("draws"),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+TEST_F(UpdateTest, ImportsRunOnTheFilesThereWhenNothingIsFetched) {
+    struct Case {
+        const char* name;
+        std::string baseUrl;
+        size_t failures;
+        size_t downloadCaptions;  // three per fetch, one as each import gives it back
+    };
+    const Case cases[] = {
+        {"no base address set", "", 0, 0},
+        {"draw site unreachable",
+         "http://127.0.0.1:" + std::to_string(CHttpTestServer::UnusedPort()) + "/", 8, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::CTempWorkDir folder;
+        testsupport::CreateDrawDatabase("DLT.db");
+        m_state.m_database.Close();
+        ASSERT_TRUE(
+            m_state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db"));
+        std::filesystem::create_directory("draws");
+        WriteFileBytes("draws/p3.txt", SiteFile(GameCode::P3));
+        WriteFileBytes("draws/7lc.txt", FirstLines(SiteFile(GameCode::L7C), 3));
+        SetBaseUrl(c.baseUrl);
+        m_host.m_captions.clear();
+
+        auto failures = kestova::UpdateAllDraws(m_state, m_downloader);
+        EXPECT_EQ(failures.size(), c.failures);
+        EXPECT_TRUE(m_host.m_messages.empty());
+        EXPECT_EQ(CountRows("p3"), 4);
+        EXPECT_EQ(CountRows("7lc"), 3);
+        EXPECT_EQ(CountRows("dlt"), 0);
+        size_t downloadCaptions = 0;
+        for (const std::string& caption : m_host.m_captions)
+            downloadCaptions += common::ContainsGbk(caption, Gbk("正在下载"));
+        EXPECT_EQ(downloadCaptions, c.downloadCaptions);
+        EXPECT_EQ(m_host.m_caption, "Kestova");
+        m_state.m_database.Close();
+    }
+    EXPECT_TRUE(m_server.Requests().empty());
+}
+
+TEST_F(UpdateTest, FileAddressDrawSite) {
+    SetBaseUrl("file://" + kSite + "/");
+    auto failures = kestova::UpdateAllDraws(m_state, m_downloader);
+    EXPECT_TRUE(failures.empty());
+    for (const kestova::GameInfo& game : kestova::Games())
+        EXPECT_EQ(CountRows(game.table), 4) << game.table;
+    EXPECT_TRUE(m_server.Requests().empty());
+}
