@@ -216,7 +216,8 @@ int RunSetup(const std::vector<std::string>& args) {
     }
 
     const std::string own = OwnFolder();
-    const std::string pellumo = own + "/pellumo";
+    std::string pellumo = own + "/pellumo";
+    if (!IsExecutableFile(pellumo)) pellumo = own + "/Pellumo.dll";
     if (!own.empty() && IsExecutableFile(pellumo)) {
         std::string program;
         ok = (ReadInput(pellumo, program) && Report(WriteNewFile("Pellumo.dll", program, 0755), "Pellumo.dll")) && ok;

@@ -1,0 +1,271 @@
+// kestova-cli setup, query and import end to end on the built program, and the
+// sample settings: every prepared command runs and gives what its view needs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <filesystem>
+#include <regex>
+
+#include "common/gbk.h"
+#include "common/ini_file.h"
+#include "common/text_lines.h"
+#include "kestova/db/run_query.h"
+#include "support/test_support.h"
+
+using testsupport::ReadFileBytes;
+using testsupport::RunCommand;
+
+namespace {
+
+const char* const kShipped[] = {"dlt", "ssq", "3d", "p3", "p5", "7xc", "7lc"};
+
+std::string Cli() { return testsupport::BinaryDir() + "/kestova-cli"; }
+
+// Runs kestova-cli with args (already quoted for the shell); stdout and
+// stderr are returned separately.
+int RunCli(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
+    const std::string errFile = std::filesystem::temp_directory_path() / ("kestova-cli-err-" + std::to_string(getpid()));
+    int rc = RunCommand(Cli() + " " + args + " 2>" + errFile, out);
+    if (err) *err = ReadFileBytes(errFile);
+    std::filesystem::remove(errFile);
+    return rc;
+}
+
+int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+class CSilentHost : public kestova::ITrendHost {
+public:
+    void PullMembers() override {}
+    void PushMembers() override {}
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    std::string GetCaption() override { return {}; }
+    void SetCaption(const std::string&) override {}
+    std::string GetSqlBoxText() override { return {}; }
+    void SetResultsBoxText(const std::string&) override {}
+    std::vector<std::string> messages;
+};
+
+// One working folder with the whole shipped history, made once for all tests.
+class CliDbTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = new testsupport::CTempWorkDir();
+        s_work = s_dir->Path() + "/work";
+        std::string err;
+        s_setupStatus = RunCli("setup " + s_work + " --import", nullptr, &err);
+        s_setupLog = err;
+    }
+    static void TearDownTestSuite() {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    static testsupport::CTempWorkDir* s_dir;
+    static std::string s_work;
+    static int s_setupStatus;
+    static std::string s_setupLog;
+};
+
+testsupport::CTempWorkDir* CliDbTest::s_dir = nullptr;
+std::string CliDbTest::s_work;
+int CliDbTest::s_setupStatus = -1;
+std::string CliDbTest::s_setupLog;
+
+}  // namespace
+
+TEST(SampleSettings, GbkFileMatchesItsUtf8Source) {
+    const std::string gbk = ReadFileBytes(testsupport::SourceDir() + "/resources/Kestova.ini");
+    const std::string utf8 = ReadFileBytes(testsupport::SourceDir() + "/resources/Kestova.ini.utf8");
+    ASSERT_FALSE(utf8.empty());
+    EXPECT_EQ(common::Utf8ToGbk(utf8), gbk);
+    EXPECT_EQ(common::GbkToUtf8(gbk), utf8);
+}
+
+TEST_F(CliDbTest, SetupMakesAWorkingFolderWithTheShippedHistory) {
+    ASSERT_EQ(s_setupStatus, 0) << s_setupLog;
+    const std::string source = testsupport::SourceDir() + "/resources/";
+    for (const char* table : kShipped) {
+        const std::string shipped = ReadFileBytes(source + "draws/" + table + ".txt");
+        EXPECT_EQ(ReadFileBytes(s_work + "/draws/" + table + ".txt"), shipped) << table;
+        EXPECT_EQ(ReadFileBytes(s_work + "/site/getData/" + table + ".TXT"), shipped) << table;
+    }
+    // The sample settings, with the base address of the folder's own site.
+    const std::string ini = ReadFileBytes(s_work + "/Kestova.ini");
+    std::string expected = ReadFileBytes(source + "Kestova.ini");
+    const size_t at = expected.find("BaseUrl=\r\n");
+    ASSERT_NE(at, std::string::npos);
+    expected.insert(at + 8, "file://" + s_work + "/site/");
+    EXPECT_EQ(ini, expected);
+
+    if (testsupport::FileExists(testsupport::BinaryDir() + "/pellumo")) {
+        EXPECT_EQ(ReadFileBytes(s_work + "/Pellumo.dll"), ReadFileBytes(testsupport::BinaryDir() + "/pellumo"));
+        EXPECT_EQ(access((s_work + "/Pellumo.dll").c_str(), X_OK), 0);
+    }
+
+    // Every shipped draw is stored once.
+    std::string out;
+    ASSERT_EQ(RunCli("--dir " + s_work + " query \"select count(*) from dlt\"", &out), 0);
+    EXPECT_EQ(out, "2913\r\n");
+    for (const char* table : kShipped) {
+        const int lines = LineCount(ReadFileBytes(source + "draws/" + table + ".txt"));
+        ASSERT_EQ(RunCli("--dir " + s_work + " query \"select count(*) from " + table + "\"", &out), 0);
+        EXPECT_EQ(out, std::to_string(lines) + "\r\n") << table;
+    }
+}
+
+TEST_F(CliDbTest, SetupNeverOverwritesAFile) {
+    ASSERT_EQ(s_setupStatus, 0) << s_setupLog;
+    const std::string ini = s_work + "/Kestova.ini";
+    const std::string edited = ReadFileBytes(ini) + "[Mine]\r\nkey=kept\r\n";
+    testsupport::WriteFileBytes(ini, edited);
+    testsupport::WriteFileBytes(s_work + "/draws/dlt.txt", "07001 2007-05-30 22 24 29 31 35 04 11\n");
+
+    std::string err;
+    EXPECT_EQ(RunCli("setup " + s_work + " --import", nullptr, &err), 0) << err;
+    EXPECT_EQ(ReadFileBytes(ini), edited);
+    EXPECT_EQ(ReadFileBytes(s_work + "/draws/dlt.txt"), "07001 2007-05-30 22 24 29 31 35 04 11\n");
+    EXPECT_NE(err.find("kept"), std::string::npos) << err;
+    std::string out;
+    ASSERT_EQ(RunCli("--dir " + s_work + " query \"select count(*) from dlt\"", &out), 0);
+    EXPECT_EQ(out, "2913\r\n");
+}
+
+TEST_F(CliDbTest, QueryPrintsTheResultsText) {
+    ASSERT_EQ(s_setupStatus, 0) << s_setupLog;
+    struct Case {
+        const char* name;
+        std::string sql;
+        int status;
+        std::string out;
+        const char* err;  // expected in stderr
+    };
+    const Case cases[] = {
+        {"TOP lists the newest oldest first", "select top 3 qs from dlt order by qs desc", 0,
+         "26093\r\n26094\r\n26095\r\n", ""},
+        {"fields joined by one space", "select qs,h1,h2,l2 from dlt where qs = '07001'", 0, "07001 22 24 11\r\n", ""},
+        {"Chinese text in UTF-8", "select '大乐透' & qs from dlt where qs = '07001'", 0, "大乐透07001\r\n", ""},
+        {"insert prints nothing", "insert into t22x5 (QS,RQ,H1) values ('99001','2099-01-01',1)", 0, "", ""},
+        {"failing statement", "select qs from nosuchtable", 1, "", "["},
+        {"two statements", "select qs from dlt; delete from dlt", 1, "", "["},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(RunCli("--dir " + s_work + " query \"" + c.sql + "\"", &out, &err), c.status) << c.name << err;
+        EXPECT_EQ(out, c.out) << c.name;
+        EXPECT_NE(err.find(c.err), std::string::npos) << c.name << ": " << err;
+    }
+    std::string out;
+    EXPECT_EQ(RunCommand("echo \"select count(*) from dlt\" | " + Cli() + " --dir " + s_work + " query -", &out), 0);
+    EXPECT_EQ(out, "2913\r\n");
+}
+
+TEST_F(CliDbTest, ImportAddsOnlyNewerDraws) {
+    ASSERT_EQ(s_setupStatus, 0) << s_setupLog;
+    testsupport::WriteFileBytes(s_work + "/more.txt",
+                                "26095 2026-08-22 01 02 03 04 05 01 02\r\n"
+                                "26096 2026-08-24 03 09 14 24 35 04 10\r\n"
+                                "26097 2026-08-26 02 11 17 25 30 01 07\r\n");
+    std::string out, err;
+    EXPECT_EQ(RunCli("--dir " + s_work + " import Dlt more.txt", &out, &err), 0) << err;
+    EXPECT_NE(err.find("大乐透正在更新数据库 2"), std::string::npos) << err;
+    ASSERT_EQ(RunCli("--dir " + s_work + " query \"select top 2 qs, h1, l2 from dlt order by qs desc\"", &out), 0);
+    EXPECT_EQ(out, "26096 3 10\r\n26097 2 7\r\n");
+
+    // Offered again: nothing is newer now.
+    EXPECT_EQ(RunCli("--dir " + s_work + " import DLT more.txt", &out, &err), 0) << err;
+    EXPECT_EQ(err.find("正在更新数据库"), std::string::npos) << err;
+
+    // The other tests see the shipped history only.
+    ASSERT_EQ(RunCli("--dir " + s_work + " query \"delete from dlt where qs > '26095'\"", &out, &err), 0) << err;
+}
+
+TEST_F(CliDbTest, WrongUseAndFailuresHaveTheirExitCodes) {
+    ASSERT_EQ(s_setupStatus, 0) << s_setupLog;
+    const std::string empty = s_dir->Path() + "/empty";
+    std::filesystem::create_directory(empty);
+    struct Case {
+        const char* name;
+        std::string args;
+        int status;
+    };
+    const Case cases[] = {
+        {"query without SQL", "--dir " + s_work + " query", 2},
+        {"setup without folder", "setup", 2},
+        {"setup of two folders", "setup a b", 2},
+        {"setup with unknown option", "setup --fast " + empty, 2},
+        {"import without game", "--dir " + s_work + " import", 2},
+        {"import of unknown game", "--dir " + s_work + " import keno", 2},
+        {"import with too many arguments", "--dir " + s_work + " import dlt a b", 2},
+        {"import of a missing file", "--dir " + s_work + " import dlt missing.txt", 1},
+        {"query without a database", "--dir " + empty + " query \"select 1\"", 1},
+        {"import without a database", "--dir " + empty + " import p3", 1},
+        {"help of a command", "query --help", 0},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(RunCli(c.args, nullptr, &err), c.status) << c.name << ": " << err;
+        if (c.status != 0) {
+            EXPECT_FALSE(err.empty()) << c.name;
+        }
+    }
+    EXPECT_FALSE(testsupport::FileExists(empty + "/DLT.db"));
+}
+
+TEST_F(CliDbTest, EverySampleCommandRunsAndFitsItsView) {
+    ASSERT_EQ(s_setupStatus, 0) << s_setupLog;
+    const std::string ini = s_work + "/Kestova.ini";
+    CSilentHost host;
+    kestova::CTrendState state(host);
+    ASSERT_TRUE(state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + s_work + "/DLT.db"));
+
+    // What the views read: the charts want two-digit numbers, the back-area
+    // index rows of five characters, the digit charts "0d" pairs.
+    struct View {
+        int number;
+        int rows;
+        const char* row;
+    };
+    const View views[] = {
+        {1, 100, "^(\\d\\d ){6}\\d\\d$"},  {2, 30, "^(\\d\\d ){4}\\d\\d$"},  {3, 100, "^\\d\\d \\d\\d$"},
+        {4, 30, "^(\\d\\d ){6}\\d\\d$"},   {6, 30, "^(\\d\\d ){6}\\d\\d$"},   {9, 30, "^0\\d 0\\d 0\\d$"},
+        {12, 30, "^0\\d 0\\d 0\\d$"},      {14, 30, "^(0\\d ){4}0\\d$"},      {5, -1, "^(\\d\\d ){6}\\d\\d$"},
+    };
+    int commands = 0;
+    for (int i = 1; i <= 100; ++i) {
+        const std::string entry = common::GetProfileString(ini, "Command", "cmd" + std::to_string(i), "");
+        if (entry.empty()) continue;
+        ++commands;
+        const int number = common::LeadingInt(entry);
+        EXPECT_EQ(number, i) << entry;
+        std::string sql;
+        for (int j = 1; j <= 100; ++j) {
+            std::string line = common::GetProfileString(
+                ini, "Command", "cmd" + std::to_string(number) + "_SQL" + std::to_string(j), "");
+            if (!line.empty()) sql += line + "\r\n";
+        }
+        ASSERT_FALSE(sql.empty()) << common::GbkToUtf8(entry);
+        host.messages.clear();
+        state.m_strSql = sql;
+        const std::string results = kestova::RunQuery(state, sql);
+        EXPECT_TRUE(host.messages.empty()) << common::GbkToUtf8(entry) << ": " << host.messages.front();
+        EXPECT_FALSE(results.empty()) << common::GbkToUtf8(entry);
+        for (const View& v : views) {
+            if (v.number != number) continue;
+            if (v.rows >= 0) {
+                EXPECT_EQ(state.m_recordCount, v.rows) << common::GbkToUtf8(entry);
+            }
+            common::CTextLines lines(results);
+            const std::regex row(v.row);
+            for (int k = 0; k + 1 < lines.GetLineCount(); ++k)
+                ASSERT_TRUE(std::regex_match(std::string(lines.LineView(k)), row))
+                    << common::GbkToUtf8(entry) << " row " << k << ": " << lines.LineView(k);
+        }
+    }
+    EXPECT_GE(commands, 30);
+    // The fourth entry is the first view at start-up.
+    EXPECT_EQ(common::GbkToUtf8(common::GetProfileString(ini, "Command", "cmd4", "")), "4 大乐透 最近30期");
+    EXPECT_EQ(common::GetProfileInt(ini, "OPTION", "Analyse_DLT_LINE", 0), 2);
+}
