@@ -84,6 +84,26 @@ std::string FormatNumberLiteral(double v) {
     return buf;
 }
 
+bool IsAggregateName(const std::string& name) {
+    static const char* const kAggregates[] = {"COUNT", "SUM",   "AVG",    "MIN", "MAX", "FIRST",
+                                              "LAST",  "STDEV", "STDEVP", "VAR", "VARP"};
+    std::string upper = Upper(name);
+    for (const char* a : kAggregates)
+        if (upper == a) return true;
+    return false;
+}
+
+bool HasAggregate(const CExpr& e) {
+    if (e.kind == ExprKind::Call && IsAggregateName(e.text)) return true;
+    for (const auto& a : e.args)
+        if (HasAggregate(*a)) return true;
+    return false;
+}
+
+bool IsPosition(const CExpr& e) {
+    return e.kind == ExprKind::Number && e.text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 }  // namespace
 
 std::string QuoteSqlName(const std::string& name) {
@@ -437,6 +457,8 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
         flat.push_back(f);
     }
 
+    CheckAccessRules(core, orderBy, scope);
+
     std::string rest;
     if (!from.empty()) rest += " FROM " + from;
     if (core.where) rest += " WHERE " + AsCondition(Emit(*core.where, scope, true));
@@ -461,7 +483,7 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
         const CExpr& e = *orderBy[i].expr;
         std::string term;
         CEmitted key;
-        if (e.kind == ExprKind::Number && e.text.find_first_not_of("0123456789") == std::string::npos) {
+        if (IsPosition(e)) {
             size_t position = std::strtoul(e.text.c_str(), nullptr, 10);
             if (position < 1 || position > flat.size())
                 throw CSqlTranslateError("Syntax error in ORDER BY clause.");
@@ -528,6 +550,89 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
     std::string keep = core.topPercent ? "(\"_r\" - 1) * 100 < " + n + " * \"_n\"" : "\"_r\" <= " + n;
     sql += " LIMIT (SELECT count(*) FROM (" + ranked + ") WHERE " + keep + ")";
     return sql;
+}
+
+bool CAccessEmitter::IsLocalColumn(const CExpr& e, const CScope& scope) const {
+    for (const auto& src : scope.sources) {
+        if (!e.qualifier.empty()) {
+            if (SameName(src.key, e.qualifier)) return true;
+            continue;
+        }
+        if (!src.known) return true;
+        for (const auto& c : src.columns)
+            if (SameName(c.name, e.text)) return true;
+    }
+    return false;
+}
+
+// Access refuses what SQLite would answer with an arbitrary row: a field of
+// an aggregate query that is neither grouped nor aggregated.
+void CAccessEmitter::CheckGrouped(const CExpr& e, const CExpr& item, const CScope& scope,
+                                  const std::vector<std::string>& grouped) {
+    switch (e.kind) {
+        case ExprKind::Number:
+        case ExprKind::String:
+        case ExprKind::Date:
+        case ExprKind::Null:
+        case ExprKind::Boolean:
+        case ExprKind::Parameter:
+        case ExprKind::Subquery:
+        case ExprKind::Exists:
+            return;
+        default:
+            break;
+    }
+    if (e.kind == ExprKind::Call && IsAggregateName(e.text)) return;
+    std::string sql = Lower(AsValue(Emit(e, scope)));
+    for (const auto& g : grouped)
+        if (g == sql) return;
+    if (e.kind == ExprKind::Column) {
+        if (IsLocalColumn(e, scope))
+            throw CSqlTranslateError("You tried to execute a query that does not include the specified expression '" +
+                                     Excerpt(item) + "' as part of an aggregate function.");
+        return;
+    }
+    for (const auto& a : e.args) CheckGrouped(*a, item, scope, grouped);
+}
+
+void CAccessEmitter::CheckAccessRules(const CSelectCore& core, const std::vector<COrderTerm>& orderBy,
+                                      const CScope& scope) {
+    auto isAlias = [&](const CExpr& e) {
+        if (e.kind != ExprKind::Column || !e.qualifier.empty()) return false;
+        for (const auto& item : core.items)
+            if (!item.alias.empty() && SameName(item.alias, e.text)) return true;
+        return false;
+    };
+    bool aggregate = !core.groupBy.empty() || core.having != nullptr;
+    for (const auto& item : core.items)
+        if (item.expr && HasAggregate(*item.expr)) aggregate = true;
+    if (aggregate) {
+        std::vector<std::string> grouped;
+        for (const auto& g : core.groupBy) grouped.push_back(Lower(AsValue(Emit(*g, scope))));
+        for (const auto& item : core.items) {
+            if (!item.expr) throw CSqlTranslateError("Cannot group on fields selected with '*'.");
+            CheckGrouped(*item.expr, *item.expr, scope, grouped);
+        }
+        if (core.having) CheckGrouped(*core.having, *core.having, scope, grouped);
+        for (const auto& term : orderBy)
+            if (!IsPosition(*term.expr) && !isAlias(*term.expr))
+                CheckGrouped(*term.expr, *term.expr, scope, grouped);
+    }
+    if (core.distinct) {
+        std::vector<std::string> selected;
+        for (const auto& item : core.items) {
+            if (!item.expr) return;  // * holds every field
+            selected.push_back(Lower(AsValue(Emit(*item.expr, scope))));
+        }
+        for (const auto& term : orderBy) {
+            if (IsPosition(*term.expr) || isAlias(*term.expr)) continue;
+            std::string sql = Lower(AsValue(Emit(*term.expr, scope)));
+            bool found = false;
+            for (const auto& s : selected) found = found || s == sql;
+            if (!found)
+                throw CSqlTranslateError("ORDER BY clause (" + Excerpt(*term.expr) + ") conflicts with DISTINCT.");
+        }
+    }
 }
 
 // ---- expressions ---------------------------------------------------------------

@@ -58,6 +58,9 @@ private:
     std::string EmitCore(const CSelectCore& core, const std::vector<COrderTerm>& orderBy, const CScope* outer,
                          CShape& shape);
     std::string EmitFrom(const CFromNode& node, CScope& scope);
+    void CheckAccessRules(const CSelectCore& core, const std::vector<COrderTerm>& orderBy, const CScope& scope);
+    void CheckGrouped(const CExpr& e, const CExpr& item, const CScope& scope, const std::vector<std::string>& grouped);
+    bool IsLocalColumn(const CExpr& e, const CScope& scope) const;
 
     CEmitted Emit(const CExpr& e, const CScope& scope, bool wantCondition = false);
     CEmitted EmitColumn(const CExpr& e, const CScope& scope);

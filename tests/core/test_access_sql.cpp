@@ -328,6 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
     Clauses, DialectTest,
     ::testing::Values(
         CStatementCase{"GroupByHaving", "select h1, count(*) from dlt group by h1 having count(*) > 1", {"5 2"}},
+        CStatementCase{"GroupedExpressions",
+                       "select H1 + 1, max(qs), count(*) from dlt where h1 < 5 group by h1 order by h1",
+                       {"2 24001 1", "4 24004 1"}},
         CStatementCase{"OrderByPositions", "select qs, h1 from dlt order by 2 desc, 1", 
                        {"24003 7", "23150 5", "24002 5", "24004 3", "24001 1"}},
         CStatementCase{"ScalarSubquery", "select qs from dlt where h1 = (select max(h1) from dlt)", {"24003"}},
@@ -377,6 +380,16 @@ INSTANTIATE_TEST_SUITE_P(
         CStatementCase{"NotAStatement", "hello",
                        {"error 80040e14:Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', "
                         "or 'UPDATE'.[42000]"}},
+        CStatementCase{"FieldNeitherGroupedNorAggregated", "select h1, h2 + 1 from dlt group by h1",
+                       {"error 80040e14:You tried to execute a query that does not include the specified "
+                        "expression 'h2 + 1' as part of an aggregate function.[42000]"}},
+        CStatementCase{"FieldBesideAggregate", "select count(*), h1 from dlt",
+                       {"error 80040e14:You tried to execute a query that does not include the specified "
+                        "expression 'h1' as part of an aggregate function.[42000]"}},
+        CStatementCase{"StarInAggregateQuery", "select * from dlt group by qs",
+                       {"error 80040e14:Cannot group on fields selected with '*'.[42000]"}},
+        CStatementCase{"OrderOutsideDistinct", "select distinct h1 from dlt order by h2",
+                       {"error 80040e14:ORDER BY clause (h2) conflicts with DISTINCT.[42000]"}},
         CStatementCase{"DivisionByZero", "select 1 / 0", {"step Division by zero"}},
         CStatementCase{"TypeMismatch", "select qs + 1 from dlt where qs = '24004' union all select 'x' + 1",
                        {"24005", "step Type mismatch"}}),
