@@ -1,6 +1,7 @@
 // kestova-cli update and latest: the update buttons and the latest-draw button
 // without a window. Captions become progress lines on stderr.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,12 @@ int RunUpdate(const std::vector<std::string>& args) {
                      "importing the draw files already in draws/\n";
 
     CCurlDownloader downloader;
-    std::vector<DownloadFailure> failures = game ? UpdateGameDraws(state, downloader, *game)
-                                                 : UpdateAllDraws(state, downloader);
+    std::vector<DownloadFailure> failures =
+        game ? UpdateGameDraws(state, downloader, *game) : UpdateAllDraws(state, downloader);
     // The window stays silent about a failed download; a script wants to know.
     for (const DownloadFailure& f : failures)
-        std::cerr << "kestova-cli: download failed, kept the earlier draw file: "
+        std::cerr << "kestova-cli: download failed (the import read the draw file already "
+                     "there, if any): "
                   << common::GbkToUtf8(f.url) << ": " << f.error << "\n";
     return 0;
 }
@@ -60,9 +62,11 @@ int RunLatest(const std::vector<std::string>& args) {
     return host.MessageCount() == 0 ? 0 : 1;
 }
 
-const CCommandRegistrar kUpdate({"update", "update [GAME|all]",
-                                 "fetch the draw files from BaseUrl and import the new draws",
-                                 RunUpdate});
+const CCommandRegistrar kUpdate(
+    {"update", "update [GAME|all]",
+     "fetch the draw files of all games (or of GAME) from BaseUrl into draws/ "
+     "and import the new draws; progress on stderr",
+     RunUpdate});
 const CCommandRegistrar kLatest({"latest", "latest",
                                  "print the table of the latest draw of every game", RunLatest});
 

@@ -23,7 +23,9 @@ void FetchGame(CTrendState& state, IDownloader& downloader, const std::string& b
 
 }  // namespace
 
-std::string DrawSiteBaseUrl() { return common::GetProfileString(kSettingsPath, "Update", "BaseUrl", ""); }
+std::string DrawSiteBaseUrl() {
+    return common::GetProfileString(kSettingsPath, "Update", "BaseUrl", "");
+}
 
 std::string DrawSitePath(GameCode game) { return std::string("getData/") + Game(game).fileName; }
 

@@ -42,8 +42,8 @@ protected:
     }
     // Runs kestova-cli in the working folder; stdout to out, stderr to err.
     int Cli(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
-        int status = RunCommand("'" + m_cli + "' --dir '" + m_dir.Path() + "' " + args +
-                                    " 2>'" + m_dir.Path() + "/stderr.txt'",
+        int status = RunCommand("'" + m_cli + "' --dir '" + m_dir.Path() + "' " + args + " 2>'" +
+                                    m_dir.Path() + "/stderr.txt'",
                                 out);
         if (err) *err = ReadFileBytes(m_dir.Path() + "/stderr.txt");
         return status;
@@ -118,8 +118,7 @@ TEST_F(CliUpdateTest, OneGameAndWrongUse) {
         const size_t before = m_server.Requests().size();
         EXPECT_EQ(Cli(c.args, nullptr, &err), c.status) << err;
         std::vector<std::string> requests = m_server.Requests();
-        EXPECT_EQ(std::vector<std::string>(requests.begin() + before, requests.end()),
-                  c.requests);
+        EXPECT_EQ(std::vector<std::string>(requests.begin() + before, requests.end()), c.requests);
     }
     EXPECT_EQ(ReadFileBytes("draws/ssq.txt"), ReadFileBytes(kSite + "/getData/ssq.TXT"));
 }

@@ -3,7 +3,6 @@
 // caption sequence, the rows added, and every download fault leaving the
 // earlier draw file and the table as they were, without a message.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -147,10 +146,13 @@ TEST_F(UpdateTest, OneGameFetchesAndImportsOnlyThatGame) {
     auto failures = kestova::UpdateGameDraws(m_state, m_downloader, GameCode::SSQ);
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(m_server.Requests(), std::vector<std::string>{"/getData/ssq.TXT"});
-    const std::vector<std::string> captions = {
-        Gbk("正在下载 ") + m_server.Url("/getData/ssq.TXT"), "Kestova",
-        Progress(GameCode::SSQ, 1), Progress(GameCode::SSQ, 2),
-        Progress(GameCode::SSQ, 3), Progress(GameCode::SSQ, 4), "Kestova"};
+    const std::vector<std::string> captions = {Gbk("正在下载 ") + m_server.Url("/getData/ssq.TXT"),
+                                               "Kestova",
+                                               Progress(GameCode::SSQ, 1),
+                                               Progress(GameCode::SSQ, 2),
+                                               Progress(GameCode::SSQ, 3),
+                                               Progress(GameCode::SSQ, 4),
+                                               "Kestova"};
     EXPECT_EQ(m_host.m_captions, captions);
     for (const kestova::GameInfo& game : kestova::Games())
         EXPECT_EQ(CountRows(game.table), game.game == GameCode::SSQ ? 4 : 0) << game.table;
@@ -182,9 +184,9 @@ TEST_F(UpdateTest, FailedDownloadKeepsEarlierFileAndTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_server.SetRoute(path, c.route);
-        SetBaseUrl(c.refused ? "http://127.0.0.1:" +
-                                   std::to_string(CHttpTestServer::UnusedPort()) + "/"
-                             : m_server.Url("/"));
+        SetBaseUrl(c.refused
+                       ? "http://127.0.0.1:" + std::to_string(CHttpTestServer::UnusedPort()) + "/"
+                       : m_server.Url("/"));
         m_host.m_captions.clear();
         auto failures = kestova::UpdateGameDraws(m_state, m_downloader, GameCode::DLT);
         ASSERT_EQ(failures.size(), 1u);
