@@ -297,29 +297,44 @@ void CPrizeDlg::CancelSave() {
 
 void CPrizeDlg::PollSave() {
     if (!m_saveJob) return;
+    if (m_saveProgress && m_saveProgress->wasCanceled()) m_saveJob->Cancel();
     const uint64_t total = m_saveJob->TotalBytes();
     if (m_saveProgress && total > 0)
         m_saveProgress->setValue(static_cast<int>(m_saveJob->BytesWritten() * 1000 / total));
     if (m_saveJob->Done()) FinishSave();
 }
 
-void CPrizeDlg::FinishSave() {
-    m_saveTimer->stop();
-    m_saveTimer->deleteLater();
-    m_saveTimer = nullptr;
+void CPrizeDlg::CloseSaveProgress() {
+    if (m_saveTimer) {
+        m_saveTimer->stop();
+        m_saveTimer->deleteLater();
+        m_saveTimer = nullptr;
+    }
     if (m_saveProgress) {
         m_saveProgress->disconnect(this);
         m_saveProgress->close();
         m_saveProgress->deleteLater();
         m_saveProgress = nullptr;
     }
-    std::unique_ptr<pellumo::CListingFileJob> job = std::move(m_saveJob);
     m_buttonSaveAll->setEnabled(true);
+}
+
+void CPrizeDlg::FinishSave() {
+    CloseSaveProgress();
+    std::unique_ptr<pellumo::CListingFileJob> job = std::move(m_saveJob);
     if (!job->Succeeded() && !job->Cancelled())
         ShowMessage(QString::fromUtf8("保存失败 %1：%2")
                         .arg(QFile::decodeName(job->Path().c_str()),
                              QString::fromLocal8Bit(job->ErrorText().c_str())));
     emit ListingSaveFinished(job->Succeeded());
+}
+
+void CPrizeDlg::AbortSave() {
+    if (!m_saveJob) return;
+    // Destroying the job stops the worker and removes its side file.
+    m_saveJob.reset();
+    CloseSaveProgress();
+    emit ListingSaveFinished(false);
 }
 
 void CPrizeDlg::SetMessageHook(std::function<void(const QString&)> hook) {
@@ -350,8 +365,7 @@ void CPrizeDlg::keyPressEvent(QKeyEvent* event) {
 
 void CPrizeDlg::closeEvent(QCloseEvent* event) {
     // A listing still being written is given up; its side file goes with it.
-    m_saveJob.reset();
-    if (m_saveTimer) m_saveTimer->stop();
+    AbortSave();
     UpdateData(true);
     QDialog::done(QDialog::Accepted);
     event->accept();

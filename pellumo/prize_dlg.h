@@ -71,6 +71,8 @@ private:
     void PollSave();
     void FinishSave();
     void CancelSave();
+    void AbortSave();
+    void CloseSaveProgress();
 
     // Members exchanged with the controls.
     QString m_strWin;           // edit 1000

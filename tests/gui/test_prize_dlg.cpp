@@ -1,0 +1,353 @@
+// The calculator window under the offscreen platform, in a temporary working
+// folder: layout, first start, queries, Enter and Esc, the settings file, and
+// a huge ticket whose listing is cut in the box and saved whole in the background.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "common/gbk.h"
+#include "common/ini_file.h"
+#include "pellumo/prize_dlg.h"
+#include "pellumo/ticket_evaluation.h"
+#include "support/test_support.h"
+
+namespace {
+
+const char kHelpText[] =
+    "小于10的号码前面加0 比如 08。\r\n号码之间空格分开 比如 01 02 03。\r\n\r\n"
+    "前胆只能输入4个，后胆只能输入1个。\r\n\r\n不是胆拖的普通复试\r\n"
+    "号码输入在【拖】输入框中。\r\n\r\n123等奖金，不进行合计。\r\n\r\n       预大家早日中大奖!";
+
+QString Utf8(const std::string& s) { return QString::fromStdString(s); }
+std::string Gbk(const char* utf8) { return common::Utf8ToGbk(utf8); }
+std::string FileText(const std::string& path) { return testsupport::ReadFileBytes(path); }
+
+// The box shows LF; the system's text is CR LF.
+QString BoxText(const std::string& gbkWithCrLf) {
+    return Utf8(common::GbkToUtf8(gbkWithCrLf)).replace("\r\n", "\n");
+}
+
+std::string AllNumbers() {
+    std::string text;
+    for (int v = 1; v <= 35; ++v) text += (v < 10 ? "0" : "") + std::to_string(v) + " ";
+    return text;
+}
+
+std::vector<std::string> DirEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+class TestPrizeDlg : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::CTempWorkDir> m_dir;
+    QStringList m_messages;
+
+    template <class T>
+    static T* Child(QWidget& dlg, const char* name) {
+        T* w = dlg.findChild<T*>(QString::fromLatin1(name));
+        if (!w) qFatal("missing control %s", name);
+        return w;
+    }
+
+    static void Fill(CPrizeDlg& dlg, const char* win, const char* fb, const char* fd, const char* bb,
+                     const char* bd, bool extra) {
+        Child<QLineEdit>(dlg, "edit1000")->setText(QString::fromUtf8(win));
+        Child<QLineEdit>(dlg, "edit1002")->setText(QString::fromUtf8(fb));
+        Child<QLineEdit>(dlg, "edit1003")->setText(QString::fromUtf8(fd));
+        Child<QLineEdit>(dlg, "edit1005")->setText(QString::fromUtf8(bb));
+        Child<QLineEdit>(dlg, "edit1006")->setText(QString::fromUtf8(bd));
+        Child<QCheckBox>(dlg, "check1007")->setChecked(extra);
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<testsupport::CTempWorkDir>();
+        m_messages.clear();
+        CPrizeDlg::SetMessageHook([this](const QString& text) { m_messages << text; });
+    }
+    void cleanup() {
+        CPrizeDlg::SetMessageHook(nullptr);
+        m_dir.reset();
+    }
+
+    void controlsStandAtTheirPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("dlu");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("winning number") << "edit1000" << QRect(18, 9, 123, 12) << "";
+        QTest::newRow("front bankers") << "edit1002" << QRect(18, 35, 52, 12) << "";
+        QTest::newRow("front drags") << "edit1003" << QRect(83, 35, 164, 12) << "";
+        QTest::newRow("back banker") << "edit1005" << QRect(18, 62, 52, 12) << "";
+        QTest::newRow("back drags") << "edit1006" << QRect(83, 62, 164, 12) << "";
+        QTest::newRow("query button") << "button1001" << QRect(192, 3, 58, 22) << "中 奖 查 询";
+        QTest::newRow("output") << "edit1004" << QRect(2, 82, 249, 167) << "";
+        QTest::newRow("extra") << "check1007" << QRect(150, 10, 32, 12) << "追 加";
+    }
+    void controlsStandAtTheirPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QRect, dlu);
+        QFETCH(QString, text);
+        CPrizeDlg dlg;
+        QWidget* w = dlg.findChild<QWidget*>(name);
+        QVERIFY(w);
+        auto px = [](int v) { return qRound(v * 1.75); };
+        QCOMPARE(w->geometry(), QRect(px(dlu.x()), px(dlu.y()), px(dlu.width()), px(dlu.height())));
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) QCOMPARE(b->text(), text);
+        QVERIFY(w->focusPolicy() & Qt::TabFocus);
+    }
+
+    void windowAndTabOrder() {
+        CPrizeDlg dlg;
+        QCOMPARE(dlg.windowTitle(), QString::fromUtf8("Zuvo 体育彩票-超级大乐透-胆拖复式奖金计算器"));
+        QCOMPARE(dlg.size(), QSize(445, 438));
+        QVERIFY(!dlg.windowIcon().isNull());
+        QVERIFY(dlg.font().families().contains("Noto Sans Mono CJK SC"));
+        QCOMPARE(dlg.font().pointSize(), 10);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QStringList order;
+        QWidget* w = Child<QWidget>(dlg, "edit1000");
+        w->setFocus();
+        for (int i = 0; i < 8; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, QStringList({"edit1000", "edit1002", "edit1003", "edit1005", "edit1006",
+                                     "button1001", "edit1004", "check1007"}));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("edit1000"));
+    }
+
+    void firstStartWithoutSettingsFile() {
+        CPrizeDlg dlg;
+        for (const char* name : {"edit1000", "edit1002", "edit1003", "edit1005", "edit1006"})
+            QCOMPARE(Child<QLineEdit>(dlg, name)->text(), QString());
+        QCOMPARE(Child<QCheckBox>(dlg, "check1007")->checkState(), Qt::Unchecked);
+        QString help = Child<QPlainTextEdit>(dlg, "edit1004")->toPlainText();
+        QCOMPARE(help, QString::fromUtf8(kHelpText).replace("\r\n", "\n"));
+        QCOMPARE(common::Utf8ToGbk(help.replace("\n", "\r\n").toStdString()).size(), size_t(206));
+        QVERIFY(!Child<QPushButton>(dlg, "buttonSaveAll")->isVisible());
+    }
+
+    void queryReplacesTheOutput() {
+        CPrizeDlg dlg;
+        dlg.show();
+        Fill(dlg, "01 02 03 04 05 + 06 07", "01 02", "03 04 05 06", "07", "06 08", true);
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+        auto* out = Child<QPlainTextEdit>(dlg, "edit1004");
+        QCOMPARE(out->toPlainText(),
+                 BoxText(pellumo::EvaluateTicket("01 02 03 04 05 + 06 07", "01 02", "03 04 05 06",
+                                                 "07", "06 08", true)));
+        QVERIFY(out->toPlainText().startsWith(QString::fromUtf8("共8注 24元          奖金为 16200元\n\n")));
+
+        Child<QLineEdit>(dlg, "edit1000")->setText("01 02");
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+        QCOMPARE(out->toPlainText(), QString::fromUtf8("中奖号码输入错误!\n"));
+    }
+
+    void enterAndEscapeKeepTheWindowOpen() {
+        CPrizeDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        for (const char* name : {"edit1000", "edit1003", "check1007"}) {
+            QWidget* w = Child<QWidget>(dlg, name);
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+            QTest::keyClick(w, Qt::Key_Enter);
+            QTest::keyClick(w, Qt::Key_Escape);
+            QVERIFY2(dlg.isVisible(), name);
+        }
+        // The output box takes Enter as a line break.
+        auto* out = Child<QPlainTextEdit>(dlg, "edit1004");
+        out->setPlainText("a");
+        out->moveCursor(QTextCursor::End);
+        QTest::keyClick(out, Qt::Key_Return);
+        QCOMPARE(out->toPlainText(), QString("a\n"));
+        QTest::keyClick(out, Qt::Key_Escape);
+        QVERIFY(dlg.isVisible());
+
+        dlg.close();
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
+
+    void settingsRoundTrip() {
+        {
+            CPrizeDlg dlg;
+            dlg.show();
+            Fill(dlg, "01 02 03 04 05 + 06 07", "胆码 01", "03 04 05 06", "07", "06 08", true);
+            dlg.close();
+        }
+        std::string ini = FileText("Pellumo.ini");
+        QCOMPARE(Utf8(common::GbkToUtf8(ini)),
+                 QString::fromUtf8("[DLT]\r\nZJH=01 02 03 04 05 + 06 07\r\nQQD=胆码 01\r\n"
+                                   "QQT=03 04 05 06\r\nHQD=07\r\nHQT=06 08\r\nZJ=1\r\n"));
+        QVERIFY(ini.find(Gbk("胆码")) != std::string::npos);  // stored as GBK
+
+        CPrizeDlg again;
+        QCOMPARE(Child<QLineEdit>(again, "edit1002")->text(), QString::fromUtf8("胆码 01"));
+        QCOMPARE(Child<QLineEdit>(again, "edit1006")->text(), QString("06 08"));
+        QCOMPARE(Child<QCheckBox>(again, "check1007")->checkState(), Qt::Checked);
+        Child<QCheckBox>(again, "check1007")->setChecked(false);
+        Child<QLineEdit>(again, "edit1005")->clear();
+    }
+
+    void settingsFromFile_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("winning");
+        QTest::addColumn<int>("check");
+        QTest::addColumn<QString>("savedZj");
+        const QByteArray cut(254, '1');
+        QTest::newRow("ZJ 1 ticks") << QByteArray("[DLT]\r\nZJ=1\r\n") << "" << int(Qt::Checked) << "1";
+        QTest::newRow("ZJ 7 unticked") << QByteArray("[DLT]\nZJ=7\n") << "" << int(Qt::Unchecked) << "0";
+        QTest::newRow("ZJ 2 third state")
+            << QByteArray("[dlt]\nzj=2\n") << "" << int(Qt::PartiallyChecked) << "2";
+        QTest::newRow("ZJ not a number") << QByteArray("[DLT]\nZJ=yes\n") << "" << int(Qt::Unchecked) << "0";
+        QTest::newRow("long value cut to 254 bytes")
+            << QByteArray("[DLT]\nZJH=" + QByteArray(300, '1') + "\n") << QString(cut) << int(Qt::Unchecked) << "0";
+        QTest::newRow("GBK value")
+            << QByteArray::fromStdString(Gbk("[DLT]\r\nZJH= 01 02 号码 \r\n")) << QString::fromUtf8("01 02 号码")
+            << int(Qt::Unchecked) << "0";
+        QTest::newRow("other section only") << QByteArray("[X]\nZJH=01\nZJ=1\n") << "" << int(Qt::Unchecked) << "0";
+    }
+    void settingsFromFile() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, winning);
+        QFETCH(int, check);
+        QFETCH(QString, savedZj);
+        testsupport::WriteFileBytes("Pellumo.ini", file.toStdString());
+        {
+            CPrizeDlg dlg;
+            QCOMPARE(Child<QLineEdit>(dlg, "edit1000")->text(), winning);
+            QCOMPARE(int(Child<QCheckBox>(dlg, "check1007")->checkState()), check);
+        }
+        QCOMPARE(QString::fromStdString(common::GetProfileString("./Pellumo.ini", "DLT", "ZJ", "")),
+                 savedZj);
+    }
+
+    void thirdStateLeavesOnFirstClick() {
+        testsupport::WriteFileBytes("Pellumo.ini", "[DLT]\nZJ=2\n");
+        CPrizeDlg dlg;
+        dlg.show();
+        auto* check = Child<QCheckBox>(dlg, "check1007");
+        QTest::mouseClick(check, Qt::LeftButton);
+        QCOMPARE(check->checkState(), Qt::Checked);
+        QTest::mouseClick(check, Qt::LeftButton);
+        QCOMPARE(check->checkState(), Qt::Unchecked);
+        QTest::mouseClick(check, Qt::LeftButton);
+        QCOMPARE(check->checkState(), Qt::Checked);
+    }
+
+    void hugeTicketIsCutAndItsSaveCanBeCancelled() {
+        CPrizeDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const std::string all = AllNumbers();
+        Fill(dlg, "03 11 19 24 30 + 04 06", "", all.c_str(), "", "01 02 03 04 05 06 07 08 09 10 11 12",
+             false);
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+
+        const QStringList lines = Child<QPlainTextEdit>(dlg, "edit1004")->toPlainText().split('\n');
+        QVERIFY(lines[0].startsWith(QString::fromUtf8("共21425712注 42851424元          奖金为 ")));
+        // Summary, empty line, ticket, empty line, the shown bets, the note, and the final empty.
+        QCOMPARE(lines.size(), 4 + int(CPrizeDlg::kShownBets) + 2);
+        QCOMPARE(lines[4], QString("01 02 03 04 05 + 01 02"));
+        QCOMPARE(lines[3 + CPrizeDlg::kShownBets], QString("01 06 09 28 31 + 01 02"));
+        const QString note = lines[4 + CPrizeDlg::kShownBets];
+        QVERIFY2(note.contains(QString::number(21425712 - CPrizeDlg::kShownBets)), qPrintable(note));
+        QVERIFY(note.contains(QString::fromUtf8("保存全部…")));
+        auto* saveAll = Child<QPushButton>(dlg, "buttonSaveAll");
+        QVERIFY(saveAll->isVisible());
+
+        // Start the 700 MB listing, check the window keeps serving events, then cancel.
+        QSignalSpy finished(&dlg, &CPrizeDlg::ListingSaveFinished);
+        QVERIFY(dlg.SaveListingTo("all.txt"));
+        QVERIFY(dlg.IsSaving());
+        QVERIFY(!dlg.SaveListingTo("second.txt"));
+        QVERIFY(dlg.SaveProgress() && dlg.SaveProgress()->isVisible());
+        QVERIFY(!saveAll->isEnabled());
+        bool servedWhileSaving = false;
+        QTimer::singleShot(0, &dlg, [&] {
+            servedWhileSaving = dlg.IsSaving();
+            QTest::mouseClick(dlg.SaveProgress()->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        QTRY_VERIFY(servedWhileSaving);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(DirEntries(m_dir->Path()), std::vector<std::string>{});
+        QVERIFY(saveAll->isEnabled());
+
+        // A small ticket afterwards hides the button again.
+        Fill(dlg, "01 02 03 04 05 + 06 07", "", "01 02 03 04 05", "", "06 07", false);
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+        QVERIFY(!saveAll->isVisible());
+    }
+
+    void closingGivesUpARunningSave() {
+        CPrizeDlg dlg;
+        dlg.show();
+        const std::string all = AllNumbers();
+        Fill(dlg, "03 11 19 24 30 + 04 06", "", all.c_str(), "", "01 02 03 04 05 06 07 08 09 10 11 12",
+             true);
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+        QSignalSpy finished(&dlg, &CPrizeDlg::ListingSaveFinished);
+        QVERIFY(dlg.SaveListingTo("all.txt"));
+        dlg.close();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QVERIFY(!dlg.IsSaving() && !dlg.SaveProgress());
+        QCOMPARE(DirEntries(m_dir->Path()), std::vector<std::string>{});
+    }
+
+    void cutListingIsSavedWhole() {
+        const char* win = "03 08 09 14 30 + 02 11";
+        const char* fronts = "01 03 05 07 09 11 13 15 17 19 21 23 25 27";
+        const char* backs = "01 02 03 04 05 06 07 08 09 10 11 12";
+        testsupport::WriteFileBytes("old.txt", "old contents");
+        CPrizeDlg dlg;
+        dlg.show();
+        Fill(dlg, win, "08", fronts, "", backs, true);
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+        QVERIFY(Child<QPushButton>(dlg, "buttonSaveAll")->isVisible());
+
+        QSignalSpy finished(&dlg, &CPrizeDlg::ListingSaveFinished);
+        QVERIFY(dlg.SaveListingTo("old.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY(!dlg.SaveProgress());
+        std::string expected = pellumo::EvaluateTicket(win, "08", fronts, "", backs, true);
+        QVERIFY(FileText("old.txt") == expected);
+        QCOMPARE(DirEntries(m_dir->Path()), std::vector<std::string>({"old.txt"}));
+    }
+
+    void unwritableTargetIsReported() {
+        CPrizeDlg dlg;
+        const std::string all = AllNumbers();
+        Fill(dlg, "03 11 19 24 30 + 04 06", "", all.c_str(), "", "01 02", false);
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+        QSignalSpy finished(&dlg, &CPrizeDlg::ListingSaveFinished);
+        QVERIFY(!dlg.SaveListingTo("no-such-folder/all.txt"));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains("no-such-folder/all.txt"), qPrintable(m_messages[0]));
+        QVERIFY(!dlg.IsSaving());
+    }
+};
+
+QTEST_MAIN(TestPrizeDlg)
+#include "test_prize_dlg.moc"
