@@ -24,9 +24,14 @@
 #include "kestova/app/program_launcher.h"
 #include "kestova/app/qpainter_canvas.h"
 #include "kestova/app/qt_text.h"
+#include "kestova/app/report_viewer.h"
+#include "kestova/analysis/analysis.h"
 #include "kestova/charts/chart.h"
 #include "kestova/controls/flat_button.h"
 #include "kestova/db/run_query.h"
+#include "kestova/update/download_draws.h"
+#include "kestova/update/downloader.h"
+#include "kestova/update/latest_draws.h"
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void InitKestovaResources() { Q_INIT_RESOURCE(kestova); }
@@ -63,12 +68,21 @@ CTrendDlg::CTrendDlg(IProgramLauncher* launcher, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       m_state(*this),
-      m_launcher(launcher) {
+      m_launcher(launcher),
+      m_ownViewer(std::make_unique<CDesktopReportViewer>()),
+      m_viewer(m_ownViewer.get()),
+      m_ownDownloader(std::make_unique<CCurlDownloader>()),
+      m_downloader(m_ownDownloader.get()),
+      m_ownClock(std::make_unique<CSystemClock>()),
+      m_clock(m_ownClock.get()) {
     InitKestovaResources();
     if (!m_launcher) {
         m_ownLauncher = std::make_unique<CProcessLauncher>();
         m_launcher = m_ownLauncher.get();
     }
+    // Downloads keep the window painting (caption, chart) but take no input.
+    m_ownDownloader->SetPump(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     setWindowTitle(QString::fromUtf8("Zuvo 彩票-走势分析"));
     setFixedSize(kClientWidth, kClientHeight);
     setFont(DialogFont());
@@ -180,6 +194,16 @@ void CTrendDlg::CreateControls() {
     onClick(IDC_UPDATE_7LC, [this] { OnUpdateGame(GameCode::L7C); });
     onClick(IDC_LATEST_DRAWS, [this] { OnShowLatestDraws(); });
 }
+
+void CTrendDlg::SetReportViewer(IReportViewer* viewer) {
+    m_viewer = viewer ? viewer : m_ownViewer.get();
+}
+
+void CTrendDlg::SetDownloader(IDownloader* downloader) {
+    m_downloader = downloader ? downloader : m_ownDownloader.get();
+}
+
+void CTrendDlg::SetClock(IClock* clock) { m_clock = clock ? clock : m_ownClock.get(); }
 
 CFlatButton* CTrendDlg::Button(int id) const {
     auto it = m_buttons.find(id);
@@ -397,11 +421,37 @@ void CTrendDlg::OnStartPrizeCalculator() { m_launcher->Start(kPrizeCalculator); 
 
 // --- Analyses and updates -------------------------------------------------------
 
-void CTrendDlg::OnCountNumbers() {}
-void CTrendDlg::OnAnalyse() {}
-void CTrendDlg::OnBackAreaIndex() {}
-void CTrendDlg::OnUpdateGame(GameCode) {}
-void CTrendDlg::OnUpdateAll() {}
-void CTrendDlg::OnShowLatestDraws() {}
+void CTrendDlg::OnCountNumbers() {
+    PullMembers();
+    if (m_state.m_strResults.empty()) return;
+    m_state.m_strResults = CountNumbers(m_state.m_strResults);
+    PushMembers();
+}
+
+void CTrendDlg::OnAnalyse() {
+    PullMembers();
+    CAnalyseInput input;
+    input.results = m_state.m_strResults;
+    input.sqlBox = GetSqlBoxText();
+    RunAnalyses(input, *m_viewer, *this);
+}
+
+void CTrendDlg::OnBackAreaIndex() {
+    // Pulled first, so that an edit of the SQL box made meanwhile survives the push.
+    PullMembers();
+    m_state.m_strResults = BackAreaIndex(m_state.m_strResults);
+    PushMembers();
+}
+
+void CTrendDlg::OnUpdateGame(GameCode game) { UpdateGameDraws(m_state, *m_downloader, game); }
+
+void CTrendDlg::OnUpdateAll() {
+    CFlatButton* reload = m_buttons.at(IDC_RELOAD);
+    reload->setEnabled(false);
+    UpdateAllDraws(m_state, *m_downloader);
+    reload->setEnabled(true);
+}
+
+void CTrendDlg::OnShowLatestDraws() { ShowLatestDraws(m_state, *m_clock); }
 
 }  // namespace kestova

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "kestova/analysis/report_output.h"
 #include "kestova/db/games.h"
 #include "kestova/db/trend_state.h"
 
@@ -22,9 +23,11 @@ namespace kestova {
 
 class CEditBox;
 class CFlatButton;
+class IClock;
+class IDownloader;
 class IProgramLauncher;
 
-class CTrendDlg : public QDialog, public ITrendHost {
+class CTrendDlg : public QDialog, public ITrendHost, public IMessageSink {
     Q_OBJECT
 
 public:
@@ -74,11 +77,18 @@ public:
     // ITrendHost
     void PullMembers() override;
     void PushMembers() override;
+    // Also the message sink of the analyses.
     void ShowMessage(const std::string& text) override;
     std::string GetCaption() override;
     void SetCaption(const std::string& text) override;
     std::string GetSqlBoxText() override;
     void SetResultsBoxText(const std::string& text) override;
+
+    // The services behind the analyses and updates; the window starts with real
+    // ones (desktop viewer, libcurl, system clock). Not owned.
+    void SetReportViewer(IReportViewer* viewer);
+    void SetDownloader(IDownloader* downloader);
+    void SetClock(IClock* clock);
 
     CTrendState& State() { return m_state; }
     const QFont& BoldFont() const { return m_boldFont; }
@@ -131,6 +141,12 @@ private:
     QIcon m_hIcon;
     std::unique_ptr<IProgramLauncher> m_ownLauncher;
     IProgramLauncher* m_launcher;
+    std::unique_ptr<IReportViewer> m_ownViewer;
+    IReportViewer* m_viewer;
+    std::unique_ptr<IDownloader> m_ownDownloader;
+    IDownloader* m_downloader;
+    std::unique_ptr<IClock> m_ownClock;
+    IClock* m_clock;
     bool m_endedDuringInit = false;
 
     std::map<int, CFlatButton*> m_buttons;

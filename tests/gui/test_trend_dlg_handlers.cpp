@@ -1,0 +1,308 @@
+// The main window's buttons of the analyses, the draw updates and the
+// latest-draw table, driven by clicks on the offscreen platform in a
+// temporary working folder with a real draw database.
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QtTest>
+#include <memory>
+
+#include "common/gbk.h"
+#include "kestova/analysis/report_output.h"
+#include "kestova/app/edit_box.h"
+#include "kestova/app/message_box.h"
+#include "kestova/app/program_launcher.h"
+#include "kestova/app/qt_text.h"
+#include "kestova/app/trend_dlg.h"
+#include "kestova/controls/flat_button.h"
+#include "kestova/update/downloader.h"
+#include "kestova/update/latest_draws.h"
+#include "support/test_support.h"
+
+using kestova::CEditBox;
+using kestova::CMessageBox;
+using kestova::CTrendDlg;
+
+namespace {
+
+class CNoLauncher : public kestova::IProgramLauncher {
+public:
+    bool Start(const std::string&) override { return false; }
+};
+
+class CRecordingViewer : public kestova::IReportViewer {
+public:
+    void Open(const std::string& path) override { m_opened.push_back(path); }
+    std::vector<std::string> m_opened;
+};
+
+class CFixedClock : public kestova::IClock {
+public:
+    kestova::UtcDate TodayUtc() override { return {2024, 3, 3, 0}; }
+};
+
+// Copies files of a local folder named by the address's last part, and notes
+// what the window looked like while it ran.
+class CFolderDownloader : public kestova::IDownloader {
+public:
+    CFolderDownloader(CTrendDlg& dialog, std::string folder)
+        : m_dialog(dialog), m_folder(std::move(folder)) {}
+
+    bool Download(const std::string& url, const std::string& path) override {
+        m_urls.push_back(url);
+        m_reloadEnabled.push_back(m_dialog.Button(CTrendDlg::IDC_RELOAD)->isEnabled());
+        m_captions.push_back(m_dialog.windowTitle());
+        const std::string name = url.substr(url.rfind('/') + 1);
+        QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+        QFile::remove(QString::fromStdString(path));
+        return QFile::copy(QString::fromStdString(m_folder + "/" + name), QString::fromStdString(path));
+    }
+    void SetPump(kestova::PumpFunction) override {}
+    const std::string& GetErrorText() const override { return m_error; }
+
+    CTrendDlg& m_dialog;
+    std::string m_folder;
+    std::string m_error;
+    std::vector<std::string> m_urls;
+    std::vector<bool> m_reloadEnabled;
+    std::vector<QString> m_captions;
+};
+
+std::string Gbk(const char* utf8) { return common::Utf8ToGbk(utf8); }
+
+int CountRows(const char* table) {
+    sqlite3* db = nullptr;
+    sqlite3_open("./DLT.db", &db);
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = std::string("SELECT count(*) FROM \"") + table + "\"";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    int n = -1;
+    if (sqlite3_step(stmt) == SQLITE_ROW) n = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return n;
+}
+
+void InsertDraws() {
+    sqlite3* db = nullptr;
+    sqlite3_open("./DLT.db", &db);
+    sqlite3_exec(db,
+                 "INSERT INTO dlt (QS, RQ, H1, H2, H3, H4, H5, L1, L2) VALUES "
+                 "('07001', '2007-05-30', 22, 24, 29, 31, 35, 4, 11),"
+                 "('07002', '2007-06-02', 15, 22, 31, 34, 35, 5, 12),"
+                 "('07003', '2007-06-04', 3, 12, 19, 25, 33, 4, 11);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// Draw-file lines of a game: issue, date, numbers.
+const char* const kDltFile =
+    "07001 2007-05-30 22 24 29 31 35 04 11\n"
+    "07002 2007-06-02 15 22 31 34 35 05 12\n"
+    "07003 2007-06-04 03 12 19 25 33 04 11\n";
+
+}  // namespace
+
+class TestTrendDlgHandlers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void countNumbers_data();
+    void countNumbers();
+    void backAreaIndex();
+    void analyse_data();
+    void analyse();
+    void updateOneGame();
+    void updateAllDisablesReload();
+    void updateFromFileAddress();
+    void latestDraws();
+
+private:
+    void MakeDialog();
+    CEditBox* Results() { return m_dlg->findChild<CEditBox*>("edit1000"); }
+    CEditBox* Sql() { return m_dlg->findChild<CEditBox*>("edit1001"); }
+    void Click(int id) { QTest::mouseClick(m_dlg->Button(id), Qt::LeftButton); }
+
+    std::unique_ptr<testsupport::CTempWorkDir> m_dir;
+    std::unique_ptr<CTrendDlg> m_dlg;
+    CNoLauncher m_launcher;
+    CRecordingViewer m_viewer;
+    CFixedClock m_clock;
+};
+
+void TestTrendDlgHandlers::init() {
+    m_dir = std::make_unique<testsupport::CTempWorkDir>();
+    testsupport::CreateDrawDatabase("./DLT.db");
+    m_viewer.m_opened.clear();
+    CMessageBox::SetRecording(true);
+}
+
+void TestTrendDlgHandlers::cleanup() {
+    m_dlg.reset();
+    CMessageBox::SetRecording(false);
+    m_dir.reset();
+}
+
+void TestTrendDlgHandlers::MakeDialog() {
+    m_dlg = std::make_unique<CTrendDlg>(&m_launcher);
+    m_dlg->SetReportViewer(&m_viewer);
+    m_dlg->SetClock(&m_clock);
+    m_dlg->OnInitDialog();
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+}
+
+void TestTrendDlgHandlers::countNumbers_data() {
+    QTest::addColumn<QByteArray>("results");
+    QTest::addColumn<QByteArray>("counted");
+    QByteArray twoRows = "01 = 2\r\n02 = 2\r\n03 = 2\r\n04 = 2\r\n\r\n05 = 1\r\n06 = 1\r\n\r\n";
+    for (int n = 7; n <= 35; ++n) twoRows += QByteArray::number(n).rightJustified(2, '0') + " = 0\r\n";
+    QTest::newRow("two rows: blocks by count") << QByteArray("01 02 03 04 05\r\n01 02 03 04 06\r\n")
+                                               << twoRows;
+    QTest::newRow("empty results box: nothing changes") << QByteArray() << QByteArray();
+}
+
+void TestTrendDlgHandlers::countNumbers() {
+    QFETCH(QByteArray, results);
+    QFETCH(QByteArray, counted);
+    MakeDialog();
+    m_dlg->State().m_strResults = results.toStdString();
+    m_dlg->PushMembers();
+    Sql()->setPlainText("typed");
+    Click(CTrendDlg::IDC_COUNT_NUMBERS);
+    QCOMPARE(QByteArray::fromStdString(Results()->TextGbk()), counted);
+    QCOMPARE(Sql()->TextGbk(), std::string("typed"));
+}
+
+void TestTrendDlgHandlers::backAreaIndex() {
+    MakeDialog();
+    m_dlg->State().m_strResults =
+        "03 07\r\n07 03\r\n01 02\r\n11 12\r\n13 05\r\n06 06\r\n00 04\r\n"
+        "01 02 03 04 05 06 07\r\n\r\n1 02\r\n";
+    m_dlg->PushMembers();
+    // An edit of the SQL box made before the click survives it.
+    Sql()->setPlainText("select L1, L2 from dlt");
+    Click(CTrendDlg::IDC_BACK_AREA_INDEX);
+    QCOMPARE(Results()->TextGbk(),
+             std::string("03 07 25\r\n07 03 25\r\n01 02 01\r\n11 12 66\r\n13 05 -1\r\n06 06 -1\r\n"
+                         "00 04 -1\r\n"));
+    QCOMPARE(Sql()->TextGbk(), std::string("select L1, L2 from dlt"));
+}
+
+void TestTrendDlgHandlers::analyse_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("reports");
+    QTest::newRow("Super Lotto: four reports")
+        << "select * from dlt"
+        << QStringList{"./Analyse_gap.txt", "./Analyse_123.txt", "./DLT_FX_QS.txt", "./DLT_FX.txt"};
+    QTest::newRow("Double Color Ball: three")
+        << "select * from ssq"
+        << QStringList{"./Analyse_gap.txt", "./Analyse_123.txt", "./SSQ_FX_QS.txt"};
+    QTest::newRow("3D in lower case: three")
+        << "select * from 3d" << QStringList{"./Analyse_gap.txt", "./Analyse_123.txt", "./3D_FX.txt"};
+}
+
+void TestTrendDlgHandlers::analyse() {
+    QFETCH(QString, sql);
+    QFETCH(QStringList, reports);
+    MakeDialog();
+    std::string rows;
+    for (int i = 0; i < 40; ++i) {
+        char row[32];
+        std::snprintf(row, sizeof row, "%02d %02d %02d %02d %02d %02d %02d\r\n", i % 9 + 1,
+                      i % 7 + 10, i % 5 + 20, i % 3 + 30, 35, i % 12 + 1, 12);
+        rows += row;
+    }
+    m_dlg->State().m_strResults = rows;
+    m_dlg->PushMembers();
+    Sql()->setPlainText(sql);
+    Click(CTrendDlg::IDC_ANALYSE);
+
+    QStringList opened;
+    for (const std::string& path : m_viewer.m_opened) opened << QString::fromStdString(path);
+    QCOMPARE(opened, reports);
+    for (const QString& report : reports) QVERIFY(QFile::exists(report));
+    QVERIFY(CMessageBox::TakeRecorded().isEmpty());
+    // The analyses leave the results box alone.
+    QCOMPARE(Results()->TextGbk(), rows);
+}
+
+void TestTrendDlgHandlers::updateOneGame() {
+    QDir().mkpath("site");
+    testsupport::WriteFileBytes("site/dlt.TXT", kDltFile);
+    testsupport::WriteFileBytes("site/ssq.TXT", "07001 2007-05-30 01 02 03 04 05 06 07\n");
+    testsupport::WriteFileBytes("./Kestova.ini", "[Update]\r\nBaseUrl=http://draws.invalid/\r\n");
+    MakeDialog();
+    CFolderDownloader downloader(*m_dlg, "site");
+    m_dlg->SetDownloader(&downloader);
+    const QString caption = m_dlg->windowTitle();
+
+    Click(CTrendDlg::IDC_UPDATE_DLT);
+    QCOMPARE(downloader.m_urls, std::vector<std::string>{"http://draws.invalid/getData/dlt.TXT"});
+    QCOMPARE(downloader.m_captions.front(),
+             QString::fromUtf8("正在下载 http://draws.invalid/getData/dlt.TXT"));
+    QCOMPARE(CountRows("dlt"), 3);
+    QCOMPARE(CountRows("ssq"), 0);
+    QCOMPARE(m_dlg->windowTitle(), caption);
+    // The per-game buttons disable nothing.
+    QCOMPARE(downloader.m_reloadEnabled, std::vector<bool>{true});
+}
+
+void TestTrendDlgHandlers::updateAllDisablesReload() {
+    QDir().mkpath("site");
+    testsupport::WriteFileBytes("site/dlt.TXT", kDltFile);
+    testsupport::WriteFileBytes("./Kestova.ini", "[Update]\r\nBaseUrl=http://draws.invalid/\r\n");
+    MakeDialog();
+    CFolderDownloader downloader(*m_dlg, "site");
+    m_dlg->SetDownloader(&downloader);
+    const QString caption = m_dlg->windowTitle();
+
+    Click(CTrendDlg::IDC_UPDATE_ALL);
+    QCOMPARE(downloader.m_urls.size(), size_t(8));
+    QCOMPARE(downloader.m_reloadEnabled, std::vector<bool>(8, false));
+    QVERIFY(m_dlg->Button(CTrendDlg::IDC_RELOAD)->isEnabled());
+    QCOMPARE(m_dlg->windowTitle(), caption);
+    QCOMPARE(CountRows("dlt"), 3);
+    QVERIFY(CMessageBox::TakeRecorded().isEmpty());
+}
+
+void TestTrendDlgHandlers::updateFromFileAddress() {
+    // The real downloader on a file address, as the shipped settings use it.
+    QDir().mkpath("site/getData");
+    testsupport::WriteFileBytes("site/getData/dlt.TXT", kDltFile);
+    const std::string base = "file://" + QDir::current().absoluteFilePath("site").toStdString() + "/";
+    testsupport::WriteFileBytes("./Kestova.ini", "[Update]\r\nBaseUrl=" + base + "\r\n");
+    MakeDialog();
+    Click(CTrendDlg::IDC_UPDATE_DLT);
+    QCOMPARE(testsupport::ReadFileBytes("draws/dlt.txt"), std::string(kDltFile));
+    QCOMPARE(CountRows("dlt"), 3);
+    // A missing file on the site: no message, nothing imported.
+    Click(CTrendDlg::IDC_UPDATE_SSQ);
+    QCOMPARE(CountRows("ssq"), 0);
+    QVERIFY(CMessageBox::TakeRecorded().isEmpty());
+}
+
+void TestTrendDlgHandlers::latestDraws() {
+    InsertDraws();
+    MakeDialog();
+    m_dlg->State().m_strResults = "last query\r\n";
+    m_dlg->PushMembers();
+    Click(CTrendDlg::IDC_LATEST_DRAWS);
+
+    const std::string text = Results()->TextGbk();
+    const QStringList lines = kestova::GbkToQString(text).split("\r\n");
+    QCOMPARE(lines.size(), 22);  // 21 lines and the empty text after the last CR LF
+    QCOMPARE(lines[1], QString::fromUtf8("│  2024.03.03                          星期日│"));
+    QCOMPARE(lines[5], QString::fromUtf8("│大乐透 06.04 07003│03 12 19 25 33 + 04 11  │"));
+    for (int i = 0; i < 21; ++i) QCOMPARE(int(common::Utf8ToGbk(lines[i].toStdString()).size()), 48);
+    // The table is the box's own text; the member keeps the rows of the last of
+    // the eight queries (the empty 7LC table).
+    QCOMPARE(m_dlg->State().m_strResults, std::string());
+}
+
+QTEST_MAIN(TestTrendDlgHandlers)
+#include "test_trend_dlg_handlers.moc"
