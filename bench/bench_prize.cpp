@@ -49,7 +49,10 @@ void BM_LargestTicketListingToDevNull(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["peak_rss_MB"] = PeakRssMb();
 }
-BENCHMARK(BM_LargestTicketListingToDevNull)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LargestTicketListingToDevNull)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 }  // namespace
 

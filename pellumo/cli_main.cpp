@@ -40,9 +40,7 @@ int UsageError(const std::string& message) {
 class CUtf8Sink : public pellumo::ITextSink {
 public:
     explicit CUtf8Sink(pellumo::ITextSink& out) : m_out(out) {}
-    bool Write(std::string_view chunk) override {
-        return m_out.Write(common::GbkToUtf8(chunk));
-    }
+    bool Write(std::string_view chunk) override { return m_out.Write(common::GbkToUtf8(chunk)); }
 
 private:
     pellumo::ITextSink& m_out;

@@ -43,15 +43,15 @@ const char kHelpText[] =
     "前胆只能输入4个，后胆只能输入1个。\r\n\r\n不是胆拖的普通复试\r\n"
     "号码输入在【拖】输入框中。\r\n\r\n123等奖金，不进行合计。\r\n\r\n       预大家早日中大奖!";
 
-QString FromGbk(const std::string& gbk) {
-    return QString::fromStdString(common::GbkToUtf8(gbk));
-}
+QString FromGbk(const std::string& gbk) { return QString::fromStdString(common::GbkToUtf8(gbk)); }
 
 std::string ToGbk(const QString& text) { return common::Utf8ToGbk(text.toStdString()); }
 
 // The output member keeps CR LF like the rest of the system's text; the text
 // box works with LF.
-QString ToBoxText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString ToBoxText(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 QString FromBoxText(QString text) {
     return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
 }
@@ -178,9 +178,15 @@ void CPrizeDlg::UpdateData(bool saveAndValidate) {
         m_strOutput = FromBoxText(m_editOutput->toPlainText());
         m_shownOutput = m_strOutput;
         switch (m_checkExtra->checkState()) {
-            case Qt::Checked: m_extra = 1; break;
-            case Qt::PartiallyChecked: m_extra = 2; break;
-            default: m_extra = 0; break;
+            case Qt::Checked:
+                m_extra = 1;
+                break;
+            case Qt::PartiallyChecked:
+                m_extra = 2;
+                break;
+            default:
+                m_extra = 0;
+                break;
         }
         return;
     }
@@ -216,8 +222,8 @@ void CPrizeDlg::LoadSettings() {
 
 void CPrizeDlg::SaveSettings() {
     UpdateData(true);
-    const QString* members[] = {&m_strWin, &m_strFrontBankers, &m_strFrontDrags,
-                                &m_strBackBankers, &m_strBackDrags};
+    const QString* members[] = {&m_strWin, &m_strFrontBankers, &m_strFrontDrags, &m_strBackBankers,
+                                &m_strBackDrags};
     const char* keys[] = {"ZJH", "QQD", "QQT", "HQD", "HQT"};
     // A settings file that cannot be written is not worth a message on the way out.
     for (int i = 0; i < 5; ++i)
@@ -228,16 +234,17 @@ void CPrizeDlg::SaveSettings() {
 
 void CPrizeDlg::OnQuery() {
     UpdateData(true);
-    pellumo::CTicketInput ticket{ToGbk(m_strWin),          ToGbk(m_strFrontBankers),
-                                 ToGbk(m_strFrontDrags),   ToGbk(m_strBackBankers),
-                                 ToGbk(m_strBackDrags),    m_extra != 0};
+    pellumo::CTicketInput ticket{ToGbk(m_strWin),        ToGbk(m_strFrontBankers),
+                                 ToGbk(m_strFrontDrags), ToGbk(m_strBackBankers),
+                                 ToGbk(m_strBackDrags),  m_extra != 0};
     pellumo::CTicketEvaluation evaluation(ticket);
     pellumo::CStringSink sink;
     evaluation.WriteResult(sink, kShownBets);
     QString text = FromGbk(sink.Text());
     if (evaluation.Bets() > kShownBets) {
-        text += QString::fromUtf8("……以上是前 %1 注，还有 %2 注没有列出。"
-                                  "点右下角的“保存全部…”可把全部 %3 注写入文本文件。\r\n")
+        text += QString::fromUtf8(
+                    "……以上是前 %1 注，还有 %2 注没有列出。"
+                    "点右下角的“保存全部…”可把全部 %3 注写入文本文件。\r\n")
                     .arg(kShownBets)
                     .arg(evaluation.Bets() - kShownBets)
                     .arg(evaluation.Bets());
@@ -346,8 +353,9 @@ void CPrizeDlg::ShowMessage(const QString& text) {
         MessageHook()(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QFileInfo(QCoreApplication::applicationFilePath()).baseName(),
-                    text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon,
+                    QFileInfo(QCoreApplication::applicationFilePath()).baseName(), text,
+                    QMessageBox::Ok, this);
     box.exec();
 }
 

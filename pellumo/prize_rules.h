@@ -17,7 +17,7 @@ constexpr size_t kMaxBackDrags = 12;
 
 // One row of the prize table; all texts are GBK.
 struct CPrizeRow {
-    std::string pattern;     // "4+2": front hits + back hits
+    std::string pattern;  // "4+2": front hits + back hits
     int frontHits;
     int backHits;
     int tier;                // 1 to 8

@@ -30,7 +30,8 @@ constexpr size_t kChunkBytes = 1 << 18;
 uint64_t Choose(int n, int k) {
     if (k < 0 || k > n) return 0;
     uint64_t r = 1;
-    for (int i = 1; i <= k; ++i) r = r * static_cast<uint64_t>(n - k + i) / static_cast<uint64_t>(i);
+    for (int i = 1; i <= k; ++i)
+        r = r * static_cast<uint64_t>(n - k + i) / static_cast<uint64_t>(i);
     return r;
 }
 
@@ -55,8 +56,8 @@ const CMessages& Messages() {
 // number held twice by a part is present once.
 template <size_t Hits>
 std::array<uint64_t, Hits> CountPartsByHits(const std::vector<int>& bankers,
-                                            const std::vector<int>& drags, int pick,
-                                            const int* win, int winCount) {
+                                            const std::vector<int>& drags, int pick, const int* win,
+                                            int winCount) {
     int weight[kMaxNumber + 1] = {};
     int dragCount[kMaxNumber + 1] = {};
     bool banker[kMaxNumber + 1] = {};
@@ -186,8 +187,8 @@ CTicketEvaluation::CTicketEvaluation(const CTicketInput& input) : m_input(input)
 
     m_frontPick = kFrontSize - static_cast<int>(m_frontBankers.size());
     m_backPick = kBackSize - static_cast<int>(m_backBankers.size());
-    m_frontParts = CountPartsByHits<6>(m_frontBankers, m_frontDrags, m_frontPick, m_win.data(),
-                                       kFrontSize);
+    m_frontParts =
+        CountPartsByHits<6>(m_frontBankers, m_frontDrags, m_frontPick, m_win.data(), kFrontSize);
     m_backParts = CountPartsByHits<3>(m_backBankers, m_backDrags, m_backPick,
                                       m_win.data() + kFrontSize, kBackSize);
 
@@ -242,7 +243,8 @@ bool CTicketEvaluation::WriteResult(ITextSink& sink, uint64_t maxBets) const {
             int n = 0;
             for (int v : m_frontBankers) part[n++] = v;
             for (int i : idx) part[n++] = m_frontDrags[static_cast<size_t>(i)];
-            frontHits[f] = static_cast<unsigned char>(HitsOf(part, kFrontSize, m_win.data(), kFrontSize));
+            frontHits[f] =
+                static_cast<unsigned char>(HitsOf(part, kFrontSize, m_win.data(), kFrontSize));
             std::sort(part, part + kFrontSize);
             char* slot = &frontText[f * kSlotBytes];
             for (int i = 0; i < kFrontSize; ++i) {

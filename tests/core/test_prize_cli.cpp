@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"UnknownOption", "--win '01 02 03 04 05 06 07' --colour red", 2, "", false},
         CliCase{"ValueMissing", "--win", 2, "", false},
         CliCase{"StrayArgument", "--win '01 02 03 04 05 06 07' 08", 2, "", false},
-        CliCase{"FieldTwice", "--win '01 02 03 04 05 06 07' --win '01 02 03 04 05 06 07'", 2,
-                "", false}),
+        CliCase{"FieldTwice", "--win '01 02 03 04 05 06 07' --win '01 02 03 04 05 06 07'", 2, "",
+                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrizeCli, StreamsALargeListingInFull) {
@@ -84,8 +84,8 @@ TEST(PrizeCli, StreamsALargeListingInFull) {
     in.backDrags = "01 02 03 04 05 06 07 08 09 10 11 12";
     std::string out;
     int status = testsupport::RunCommand(Cli() + " --win '" + in.win + "' --front-bankers '" +
-                                             in.frontBankers + "' --front-drags '" +
-                                             in.frontDrags + "' --back-drags '" + in.backDrags + "'",
+                                             in.frontBankers + "' --front-drags '" + in.frontDrags +
+                                             "' --back-drags '" + in.backDrags + "'",
                                          &out);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, common::GbkToUtf8(pellumo::EvaluateTicket(in.win, in.frontBankers, in.frontDrags,

@@ -33,26 +33,24 @@ TEST_P(ParseNumbersTest, TakesOverlappingDigitPairs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseNumbersTest,
-    ::testing::Values(
-        ParseCase{"Blanks", "01 02 03", 35, {1, 2, 3}},
-        ParseCase{"PlusCommaLetters", "01,02+03a04b", 35, {1, 2, 3, 4}},
-        ParseCase{"OverlappingPairs", "0102", 35, {1, 10, 2}},
-        ParseCase{"ThreeDigits", "123", 35, {12, 23}},
-        ParseCase{"LoneDigitsGiveNothing", "1 2 8", 35, {}},
-        ParseCase{"OutOfRangeSkipped", "00 36 99 35", 35, {35}},
-        ParseCase{"RepeatsStay", "05 05 05", 35, {5, 5, 5}},
-        ParseCase{"StopsAtMaximum", "01 02 03 04 05", 4, {1, 2, 3, 4}},
-        ParseCase{"ChineseSeparators", "01，02、03号", 35, {1, 2, 3}},
-        ParseCase{"ShortText", "7", 35, {}},
-        ParseCase{"Empty", "", 35, {}}),
+    ::testing::Values(ParseCase{"Blanks", "01 02 03", 35, {1, 2, 3}},
+                      ParseCase{"PlusCommaLetters", "01,02+03a04b", 35, {1, 2, 3, 4}},
+                      ParseCase{"OverlappingPairs", "0102", 35, {1, 10, 2}},
+                      ParseCase{"ThreeDigits", "123", 35, {12, 23}},
+                      ParseCase{"LoneDigitsGiveNothing", "1 2 8", 35, {}},
+                      ParseCase{"OutOfRangeSkipped", "00 36 99 35", 35, {35}},
+                      ParseCase{"RepeatsStay", "05 05 05", 35, {5, 5, 5}},
+                      ParseCase{"StopsAtMaximum", "01 02 03 04 05", 4, {1, 2, 3, 4}},
+                      ParseCase{"ChineseSeparators", "01，02、03号", 35, {1, 2, 3}},
+                      ParseCase{"ShortText", "7", 35, {}}, ParseCase{"Empty", "", 35, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Expansion --------------------------------------------------------------
 
 TEST(ExpandCombinations, ChoosesPositionsInLexicographicOrder) {
-    EXPECT_EQ(ExpandCombinations({11, 12, 13, 14}, 2),
-              (std::vector<std::string>{"11 12 ", "11 13 ", "11 14 ", "12 13 ", "12 14 ",
-                                        "13 14 "}));
+    EXPECT_EQ(
+        ExpandCombinations({11, 12, 13, 14}, 2),
+        (std::vector<std::string>{"11 12 ", "11 13 ", "11 14 ", "12 13 ", "12 14 ", "13 14 "}));
     // A number typed twice is two positions, and the text keeps the typed order.
     EXPECT_EQ(ExpandCombinations({9, 3, 9}, 2),
               (std::vector<std::string>{"09 03 ", "09 09 ", "03 09 "}));
@@ -71,7 +69,8 @@ TEST(PrizeTable, HoldsThirteenPatternsWithTheirPrizes) {
     ASSERT_EQ(table.size(), 13u);
     std::map<std::string, std::string> prizes;
     for (const CPrizeRow& row : table)
-        prizes[row.pattern] = common::GbkToUtf8(row.tierText + " " + row.prize + "/" + row.prizeExtra);
+        prizes[row.pattern] =
+            common::GbkToUtf8(row.tierText + " " + row.prize + "/" + row.prizeExtra);
     EXPECT_EQ(prizes["5+2"], "【1等】 500万/800万");
     EXPECT_EQ(prizes["5+1"], "【2等】 20%/20%+");
     EXPECT_EQ(prizes["5+0"], "【3等】 5%/5%+");
@@ -256,8 +255,9 @@ std::string ReferenceResult(const CTicketInput& in) {
         }
     }
     char summary[128];
-    std::snprintf(summary, sizeof summary, Gbk("共%d注 %d元          奖金为 %.0f元\r\n\r\n").c_str(),
-                  bets, bets * (in.extra ? 3 : 2), total);
+    std::snprintf(summary, sizeof summary,
+                  Gbk("共%d注 %d元          奖金为 %.0f元\r\n\r\n").c_str(), bets,
+                  bets * (in.extra ? 3 : 2), total);
     std::string ticket;
     if (!in.frontBankers.empty()) ticket += Gbk("【") + in.frontBankers + Gbk("】");
     if (!in.frontDrags.empty()) ticket += in.frontDrags + " + ";
@@ -274,7 +274,8 @@ std::string RandomField(std::mt19937& rng, int count, int range) {
     for (int i = 0; i < count; ++i) {
         if (i > 0) text += separators[rng() % 7];
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%02d", 1 + static_cast<int>(rng() % static_cast<unsigned>(range)));
+        std::snprintf(buf, sizeof buf, "%02d",
+                      1 + static_cast<int>(rng() % static_cast<unsigned>(range)));
         text += buf;
     }
     return text;
@@ -323,8 +324,8 @@ TEST(CountedTotals, LargestTicketWithoutListing) {
     // are C(5,h) C(30,5-h) in front and C(2,h) C(10,2-h) at the back.
     const uint64_t front[6] = {142506, 137025, 40600, 4350, 150, 1};
     const uint64_t back[3] = {45, 20, 1};
-    const int prize[6][3] = {{0, 0, 5}, {0, 0, 5}, {0, 5, 10}, {5, 10, 100}, {100, 600, 3000},
-                             {0, 0, 0}};
+    const int prize[6][3] = {{0, 0, 5},    {0, 0, 5},        {0, 5, 10},
+                             {5, 10, 100}, {100, 600, 3000}, {0, 0, 0}};
     double total = 0;
     for (int f = 0; f < 6; ++f)
         for (int b = 0; b < 3; ++b) {
@@ -389,8 +390,8 @@ TEST(Streaming, FirstBetsOnly) {
     CTicketEvaluation evaluation(in);
     std::string full = ReferenceResult(in);
     size_t header = evaluation.SummaryLine().size() + evaluation.TicketLine().size();
-    for (uint64_t first : {uint64_t{0}, uint64_t{1}, uint64_t{1000}, uint64_t{1001},
-                           uint64_t{5000}}) {
+    for (uint64_t first :
+         {uint64_t{0}, uint64_t{1}, uint64_t{1000}, uint64_t{1001}, uint64_t{5000}}) {
         CStringSink sink;
         ASSERT_TRUE(evaluation.WriteResult(sink, first));
         size_t end = header;

@@ -64,8 +64,8 @@ private:
         return w;
     }
 
-    static void Fill(CPrizeDlg& dlg, const char* win, const char* fb, const char* fd, const char* bb,
-                     const char* bd, bool extra) {
+    static void Fill(CPrizeDlg& dlg, const char* win, const char* fb, const char* fd,
+                     const char* bb, const char* bd, bool extra) {
         Child<QLineEdit>(dlg, "edit1000")->setText(QString::fromUtf8(win));
         Child<QLineEdit>(dlg, "edit1002")->setText(QString::fromUtf8(fb));
         Child<QLineEdit>(dlg, "edit1003")->setText(QString::fromUtf8(fd));
@@ -113,7 +113,8 @@ private slots:
 
     void windowAndTabOrder() {
         CPrizeDlg dlg;
-        QCOMPARE(dlg.windowTitle(), QString::fromUtf8("Zuvo 体育彩票-超级大乐透-胆拖复式奖金计算器"));
+        QCOMPARE(dlg.windowTitle(),
+                 QString::fromUtf8("Zuvo 体育彩票-超级大乐透-胆拖复式奖金计算器"));
         QCOMPARE(dlg.size(), QSize(445, 438));
         QVERIFY(!dlg.windowIcon().isNull());
         QVERIFY(dlg.font().families().contains("Noto Sans Mono CJK SC"));
@@ -152,7 +153,8 @@ private slots:
         QCOMPARE(out->toPlainText(),
                  BoxText(pellumo::EvaluateTicket("01 02 03 04 05 + 06 07", "01 02", "03 04 05 06",
                                                  "07", "06 08", true)));
-        QVERIFY(out->toPlainText().startsWith(QString::fromUtf8("共8注 24元          奖金为 16200元\n\n")));
+        QVERIFY(out->toPlainText().startsWith(
+            QString::fromUtf8("共8注 24元          奖金为 16200元\n\n")));
 
         Child<QLineEdit>(dlg, "edit1000")->setText("01 02");
         QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
@@ -212,17 +214,22 @@ private slots:
         QTest::addColumn<int>("check");
         QTest::addColumn<QString>("savedZj");
         const QByteArray cut(254, '1');
-        QTest::newRow("ZJ 1 ticks") << QByteArray("[DLT]\r\nZJ=1\r\n") << "" << int(Qt::Checked) << "1";
-        QTest::newRow("ZJ 7 unticked") << QByteArray("[DLT]\nZJ=7\n") << "" << int(Qt::Unchecked) << "0";
+        QTest::newRow("ZJ 1 ticks")
+            << QByteArray("[DLT]\r\nZJ=1\r\n") << "" << int(Qt::Checked) << "1";
+        QTest::newRow("ZJ 7 unticked")
+            << QByteArray("[DLT]\nZJ=7\n") << "" << int(Qt::Unchecked) << "0";
         QTest::newRow("ZJ 2 third state")
             << QByteArray("[dlt]\nzj=2\n") << "" << int(Qt::PartiallyChecked) << "2";
-        QTest::newRow("ZJ not a number") << QByteArray("[DLT]\nZJ=yes\n") << "" << int(Qt::Unchecked) << "0";
+        QTest::newRow("ZJ not a number")
+            << QByteArray("[DLT]\nZJ=yes\n") << "" << int(Qt::Unchecked) << "0";
         QTest::newRow("long value cut to 254 bytes")
-            << QByteArray("[DLT]\nZJH=" + QByteArray(300, '1') + "\n") << QString(cut) << int(Qt::Unchecked) << "0";
-        QTest::newRow("GBK value")
-            << QByteArray::fromStdString(Gbk("[DLT]\r\nZJH= 01 02 号码 \r\n")) << QString::fromUtf8("01 02 号码")
+            << QByteArray("[DLT]\nZJH=" + QByteArray(300, '1') + "\n") << QString(cut)
             << int(Qt::Unchecked) << "0";
-        QTest::newRow("other section only") << QByteArray("[X]\nZJH=01\nZJ=1\n") << "" << int(Qt::Unchecked) << "0";
+        QTest::newRow("GBK value")
+            << QByteArray::fromStdString(Gbk("[DLT]\r\nZJH= 01 02 号码 \r\n"))
+            << QString::fromUtf8("01 02 号码") << int(Qt::Unchecked) << "0";
+        QTest::newRow("other section only")
+            << QByteArray("[X]\nZJH=01\nZJ=1\n") << "" << int(Qt::Unchecked) << "0";
     }
     void settingsFromFile() {
         QFETCH(QByteArray, file);
@@ -257,8 +264,8 @@ private slots:
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         const std::string all = AllNumbers();
-        Fill(dlg, "03 11 19 24 30 + 04 06", "", all.c_str(), "", "01 02 03 04 05 06 07 08 09 10 11 12",
-             false);
+        Fill(dlg, "03 11 19 24 30 + 04 06", "", all.c_str(), "",
+             "01 02 03 04 05 06 07 08 09 10 11 12", false);
         QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
 
         const QStringList lines = Child<QPlainTextEdit>(dlg, "edit1004")->toPlainText().split('\n');
@@ -268,7 +275,8 @@ private slots:
         QCOMPARE(lines[4], QString("01 02 03 04 05 + 01 02"));
         QCOMPARE(lines[3 + CPrizeDlg::kShownBets], QString("01 06 09 28 31 + 01 02"));
         const QString note = lines[4 + CPrizeDlg::kShownBets];
-        QVERIFY2(note.contains(QString::number(21425712 - CPrizeDlg::kShownBets)), qPrintable(note));
+        QVERIFY2(note.contains(QString::number(21425712 - CPrizeDlg::kShownBets)),
+                 qPrintable(note));
         QVERIFY(note.contains(QString::fromUtf8("保存全部…")));
         auto* saveAll = Child<QPushButton>(dlg, "buttonSaveAll");
         QVERIFY(saveAll->isVisible());
@@ -302,8 +310,8 @@ private slots:
         CPrizeDlg dlg;
         dlg.show();
         const std::string all = AllNumbers();
-        Fill(dlg, "03 11 19 24 30 + 04 06", "", all.c_str(), "", "01 02 03 04 05 06 07 08 09 10 11 12",
-             true);
+        Fill(dlg, "03 11 19 24 30 + 04 06", "", all.c_str(), "",
+             "01 02 03 04 05 06 07 08 09 10 11 12", true);
         QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
         QSignalSpy finished(&dlg, &CPrizeDlg::ListingSaveFinished);
         QVERIFY(dlg.SaveListingTo("all.txt"));
