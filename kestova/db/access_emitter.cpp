@@ -459,9 +459,10 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
 
     CheckAccessRules(core, orderBy, scope);
 
-    std::string rest;
-    if (!from.empty()) rest += " FROM " + from;
-    if (core.where) rest += " WHERE " + AsCondition(Emit(*core.where, scope, true));
+    std::string rest, fromClause, whereCondition;
+    if (!from.empty()) fromClause = " FROM " + from;
+    if (core.where) whereCondition = AsCondition(Emit(*core.where, scope, true));
+    rest = fromClause + (whereCondition.empty() ? "" : " WHERE " + whereCondition);
     if (!core.groupBy.empty()) {
         rest += " GROUP BY ";
         for (size_t i = 0; i < core.groupBy.size(); ++i) {
@@ -529,7 +530,33 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
         return sql + " LIMIT (SELECT acc_toppercent(count(*), " + n + ") FROM (" + head + items + rest + "))";
     }
     // Access keeps every row that ties with the last one on the ORDER BY
-    // values: count the rows ranked within n and take that many.
+    // values. With one key on plain rows, keep the rows whose key does not
+    // come after the n-th row's key: two scans, no sort of the whole table.
+    bool aggregate = !core.groupBy.empty() || core.having != nullptr;
+    for (const auto& item : core.items)
+        if (item.expr && HasAggregate(*item.expr)) aggregate = true;
+    bool volatileKey = false;
+    for (const auto& k : keys)
+        for (const char* f : {"acc_rnd(", "acc_now(", "acc_date(", "acc_time(", "acc_timer("})
+            if (k.find(f) != std::string::npos) volatileKey = true;
+    if (!core.topPercent && keys.size() == 1 && !core.distinct && !aggregate && !volatileKey) {
+        const std::string& k = keys[0];
+        std::string offset = " LIMIT 1 OFFSET " + FormatNumberLiteral(core.topValue - 1);
+        std::string nth = "(SELECT " + k + rest + " ORDER BY " + k + (descending[0] ? " DESC" : "") + offset + ")";
+        std::string keep;
+        if (core.topValue < 1) {
+            keep = "0";
+        } else if (descending[0]) {
+            // Nulls sort last: a null n-th key (or fewer than n rows) keeps all.
+            keep = "(" + nth + " IS NULL OR " + k + " >= " + nth + ")";
+        } else {
+            // Nulls sort first and always come within the n-th key.
+            keep = "(NOT EXISTS (SELECT 1" + rest + offset + ") OR " + k + " IS NULL OR " + k + " <= " + nth + ")";
+        }
+        std::string where = whereCondition.empty() ? keep : "(" + whereCondition + ") AND " + keep;
+        return head + items + fromClause + " WHERE " + where + " ORDER BY " + order;
+    }
+    // Otherwise count the rows ranked within n and take that many.
     std::string window, source;
     if (core.distinct) {
         // Rank the distinct rows, so the keys join the distinct list.

@@ -230,6 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
         CStatementCase{"TopKeepsTies", "select top 2 h1 from dlt order by h1 desc", {"7", "5", "5"}},
         CStatementCase{"TopTiesOnSeveralKeys", "select top 2 h1, l1 from dlt order by h1 desc, l1",
                        {"7 3", "5 1", "5 1"}},
+        CStatementCase{"TopAscendingNullsFirst", "select top 1 t & '|' from dlt order by t", {"|"}},
+        CStatementCase{"TopDescendingNullsLast", "select top 4 t & '|' from dlt order by t desc",
+                       {"a|", "|", "|", "|"}},
+        CStatementCase{"TopBeyondTheRows", "select top 10 h1 from dlt order by h1", {"1", "3", "5", "5", "7"}},
+        CStatementCase{"TopOfComputedKey", "select top 2 h1 mod 2 from dlt where qs > '2' order by h1 mod 2 desc",
+                       {"1", "1", "1", "1", "1"}},
         CStatementCase{"TopWithoutOrderTakesN", "select count(*) from (select top 3 qs from dlt)", {"3"}},
         CStatementCase{"TopPercentRoundsUp", "select top 50 percent qs from dlt order by qs",
                        {"23150", "24001", "24002"}},
@@ -432,6 +438,14 @@ TEST(AccessSqlChanges, ImportInsertUpdateDeleteAndMakeTable) {
         {"drop table picks", {}, {}},
     };
     for (const auto& step : steps) EXPECT_EQ(db.Rows(step.sql, step.params), step.rows) << step.sql;
+}
+
+TEST(AccessSqlParameters, BoundInTopQueries) {
+    CFixtureDatabase db;
+    EXPECT_EQ(db.Rows("select top 2 h1 from dlt where h1 > ? and qs <> ? order by h1", {"1", "x"}),
+              (std::vector<std::string>{"3", "5", "5"}));
+    EXPECT_EQ(db.Rows("select top 1 h1 from dlt where h1 > ? order by h1 desc, l1", {"1"}),
+              (std::vector<std::string>{"7"}));
 }
 
 TEST(AccessSqlChanges, FailedTranslationRunsNothing) {
