@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <limits>
 
 #include "common/gbk.h"
 #include "common/ini_file.h"
@@ -111,6 +112,7 @@ void CPrizeDlg::CreateControls() {
     auto edit = [this](const char* name, QRect rect) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(std::numeric_limits<int>::max());
         e->setGeometry(rect);
         return e;
     };

@@ -135,8 +135,10 @@ private slots:
 
     void firstStartWithoutSettingsFile() {
         CPrizeDlg dlg;
-        for (const char* name : {"edit1000", "edit1002", "edit1003", "edit1005", "edit1006"})
+        for (const char* name : {"edit1000", "edit1002", "edit1003", "edit1005", "edit1006"}) {
             QCOMPARE(Child<QLineEdit>(dlg, name)->text(), QString());
+            QVERIFY(Child<QLineEdit>(dlg, name)->maxLength() > 1000000);  // no length limit
+        }
         QCOMPARE(Child<QCheckBox>(dlg, "check1007")->checkState(), Qt::Unchecked);
         QString help = Child<QPlainTextEdit>(dlg, "edit1004")->toPlainText();
         QCOMPARE(help, QString::fromUtf8(kHelpText).replace("\r\n", "\n"));
