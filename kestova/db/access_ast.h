@@ -31,6 +31,7 @@ struct CExpr {
     std::vector<std::unique_ptr<CExpr>> args;
     std::unique_ptr<CSelectStmt> select;
     size_t begin = 0, end = 0;  // source span
+    int depth = 1;              // levels of the tree below and including this node
 };
 using ExprPtr = std::unique_ptr<CExpr>;
 

@@ -1,6 +1,7 @@
 // Access statement to SQLite SQL.
 #include "kestova/db/access_emitter.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "kestova/db/access_dates.h"
@@ -79,8 +80,11 @@ std::vector<CTypedName> DrawTableColumns(const CKnownTable& t) {
 bool IsTextLike(AccType t) { return t == AccType::Text || t == AccType::Date || t == AccType::Unknown; }
 
 std::string FormatNumberLiteral(double v) {
+    // TOP beyond any table's size means every row.
+    if (v > 1e18) v = 1e18;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
+    if (std::trunc(v) == v) std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+    else std::snprintf(buf, sizeof buf, "%.17g", v);
     return buf;
 }
 

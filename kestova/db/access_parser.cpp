@@ -518,10 +518,42 @@ ExprPtr CAccessParser::MakeBinary(ExprKind kind, const std::string& op, ExprPtr 
     e->end = right->end;
     e->args.push_back(std::move(left));
     e->args.push_back(std::move(right));
+    return Deepen(std::move(e));
+}
+
+ExprPtr CAccessParser::Deepen(ExprPtr e) const {
+    int depth = 0;
+    for (const auto& a : e->args) depth = std::max(depth, a->depth);
+    e->depth = depth + 1;
+    if (e->depth > kMaxDepth) Fail("Query is too complex.");
     return e;
 }
 
-ExprPtr CAccessParser::ParseExpr() { return ParseImp(); }
+void CAccessParser::Enter() {
+    if (++m_depth > kMaxDepth) Fail("Query is too complex.");
+}
+
+namespace {
+
+// Leaves one level of recursion when the parsing function returns.
+class CDepthGuard {
+public:
+    explicit CDepthGuard(int& depth) : m_depth(depth) {}
+    ~CDepthGuard() { --m_depth; }
+    CDepthGuard(const CDepthGuard&) = delete;
+    CDepthGuard& operator=(const CDepthGuard&) = delete;
+
+private:
+    int& m_depth;
+};
+
+}  // namespace
+
+ExprPtr CAccessParser::ParseExpr() {
+    CDepthGuard guard(m_depth);
+    Enter();
+    return ParseImp();
+}
 
 ExprPtr CAccessParser::ParseImp() {
     ExprPtr left = ParseEqv();
@@ -554,6 +586,8 @@ ExprPtr CAccessParser::ParseAnd() {
 }
 
 ExprPtr CAccessParser::ParseNot() {
+    CDepthGuard guard(m_depth);
+    Enter();
     if (AtKeyword("NOT")) {
         size_t begin = Next().begin;
         auto e = std::make_unique<CExpr>();
@@ -562,7 +596,7 @@ ExprPtr CAccessParser::ParseNot() {
         e->begin = begin;
         e->args.push_back(ParseNot());
         e->end = e->args[0]->end;
-        return e;
+        return Deepen(std::move(e));
     }
     return ParseComparison();
 }
@@ -589,7 +623,7 @@ ExprPtr CAccessParser::ParseComparison() {
                 if (!AtSymbol(")")) Fail("Missing ), ], or Item in query expression '" +
                                          SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
                 e->end = Next().end;
-                left = std::move(e);
+                left = Deepen(std::move(e));
                 continue;
             }
             left = MakeBinary(ExprKind::Compare, op, std::move(left), ParseConcat());
@@ -620,7 +654,7 @@ ExprPtr CAccessParser::ParseComparison() {
             if (!AcceptKeyword("AND")) FailExpression(m_exprBegin);
             e->args.push_back(ParseConcat());
             e->end = e->args.back()->end;
-            left = std::move(e);
+            left = Deepen(std::move(e));
             continue;
         }
         if (AtKeyword("IN", look)) {
@@ -645,7 +679,7 @@ ExprPtr CAccessParser::ParseComparison() {
                 Fail("Missing ), ], or Item in query expression '" + SqlExcerpt(m_sql, m_exprBegin, Peek().end) +
                      "'.");
             e->end = Next().end;
-            left = std::move(e);
+            left = Deepen(std::move(e));
             continue;
         }
         if (AtKeyword("IS")) {
@@ -658,7 +692,7 @@ ExprPtr CAccessParser::ParseComparison() {
             e->begin = left->begin;
             e->end = Next().end;
             e->args.push_back(std::move(left));
-            left = std::move(e);
+            left = Deepen(std::move(e));
             continue;
         }
         break;
@@ -703,6 +737,8 @@ ExprPtr CAccessParser::ParseMultiplicative() {
 }
 
 ExprPtr CAccessParser::ParseUnary() {
+    CDepthGuard guard(m_depth);
+    Enter();
     if (AtSymbol("-") || AtSymbol("+")) {
         const CToken& t = Next();
         auto e = std::make_unique<CExpr>();
@@ -711,7 +747,7 @@ ExprPtr CAccessParser::ParseUnary() {
         e->begin = t.begin;
         e->args.push_back(ParseUnary());
         e->end = e->args[0]->end;
-        return e;
+        return Deepen(std::move(e));
     }
     return ParsePower();
 }
@@ -724,6 +760,8 @@ ExprPtr CAccessParser::ParsePower() {
 
 // The exponent may carry its own sign: 2^-1.
 ExprPtr CAccessParser::ParsePowerOperand() {
+    CDepthGuard guard(m_depth);
+    Enter();
     if (AtSymbol("-") || AtSymbol("+")) {
         const CToken& t = Next();
         auto e = std::make_unique<CExpr>();
@@ -732,7 +770,7 @@ ExprPtr CAccessParser::ParsePowerOperand() {
         e->begin = t.begin;
         e->args.push_back(ParsePowerOperand());
         e->end = e->args[0]->end;
-        return e;
+        return Deepen(std::move(e));
     }
     return ParsePrimary();
 }
@@ -808,7 +846,7 @@ ExprPtr CAccessParser::ParsePrimary() {
                 e->text = "NOT";
                 e->args.push_back(ParseComparison());
                 e->end = e->args[0]->end;
-                return e;
+                return Deepen(std::move(e));
             }
             if (IsReserved(t) && !AtSymbol("(", 1)) FailExpression(m_exprBegin);
             return ParseColumnOrCall();
@@ -842,7 +880,7 @@ ExprPtr CAccessParser::ParseColumnOrCall() {
         if (!AtSymbol(")"))
             Fail("Missing ), ], or Item in query expression '" + SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
         e->end = Next().end;
-        return e;
+        return Deepen(std::move(e));
     }
     if (!IsName(t)) FailExpression(m_exprBegin);
     e->kind = ExprKind::Column;

@@ -69,12 +69,19 @@ private:
     ExprPtr ParsePrimary();
     ExprPtr ParseColumnOrCall();
     ExprPtr MakeBinary(ExprKind kind, const std::string& op, ExprPtr left, ExprPtr right);
+    ExprPtr Deepen(ExprPtr e) const;  // sets e's depth from its children; refuses a too deep tree
+    void Enter();                     // one more level of recursion; refuses too many
+
+    // Parsing and writing recurse once per level: a bound keeps hostile input
+    // from exhausting the stack.
+    static constexpr int kMaxDepth = 400;
 
     const std::string& m_sql;
     std::vector<CToken> m_tokens;
     size_t m_pos = 0;
     int m_parameterCount = 0;
     size_t m_exprBegin = 0;  // start of the clause expression being read, for messages
+    int m_depth = 0;         // current recursion of the expression parser
 };
 
 }  // namespace kestova

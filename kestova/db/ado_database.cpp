@@ -345,6 +345,10 @@ bool CAdoDatabase::Open(const std::string& connectionString) {
     // keeps its journal mode; reading still works.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // The syncs happen at checkpoints only. An import commits every row on
+    // its own, so checkpoints every 10,000 pages (about 40 MB of log) rather
+    // than every 1,000 keep the syncs few; closing folds the log in anyway.
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=10000", nullptr, nullptr, nullptr);
 
     m_impl->db = db;
     m_impl->hasResultSet = true;

@@ -233,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         CStatementCase{"TopAscendingNullsFirst", "select top 1 t & '|' from dlt order by t", {"|"}},
         CStatementCase{"TopDescendingNullsLast", "select top 4 t & '|' from dlt order by t desc",
                        {"a|", "|", "|", "|"}},
+        CStatementCase{"TopHugeCount", "select top 99999999999999999999 h1 from dlt order by qs", {"5", "1", "5", "7", "3"}},
         CStatementCase{"TopBeyondTheRows", "select top 10 h1 from dlt order by h1", {"1", "3", "5", "5", "7"}},
         CStatementCase{"TopOfComputedKey", "select top 2 h1 mod 2 from dlt where qs > '2' order by h1 mod 2 desc",
                        {"1", "1", "1", "1", "1"}},
@@ -396,6 +397,16 @@ INSTANTIATE_TEST_SUITE_P(
                        {"error 80040e14:Cannot group on fields selected with '*'.[42000]"}},
         CStatementCase{"OrderOutsideDistinct", "select distinct h1 from dlt order by h2",
                        {"error 80040e14:ORDER BY clause (h2) conflicts with DISTINCT.[42000]"}},
+        CStatementCase{"DeepNesting", "select " + std::string(5000, '(') + "1" + std::string(5000, ')'),
+                       {"error 80040e14:Query is too complex.[42000]"}},
+        CStatementCase{"LongChain", "select 1" + [] {
+                           std::string s;
+                           for (int i = 0; i < 5000; ++i) s += " + 1";
+                           return s;
+                       }(),
+                       {"error 80040e14:Query is too complex.[42000]"}},
+        CStatementCase{"LongUnaryChain", "select " + std::string(5000, '-') + "1",
+                       {"error 80040e14:Query is too complex.[42000]"}},
         CStatementCase{"DivisionByZero", "select 1 / 0", {"step Division by zero"}},
         CStatementCase{"TypeMismatch", "select qs + 1 from dlt where qs = '24004' union all select 'x' + 1",
                        {"24005", "step Type mismatch"}}),
