@@ -1,6 +1,8 @@
 // Access SQL on SQLite: tokenize, parse with VBA precedence, write SQLite SQL.
 #include "kestova/db/access_sql.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 
 #include "kestova/db/access_emitter.h"
@@ -34,6 +36,13 @@ bool TranslateAccessSql(const std::string& accessSql, std::string& sqliteSql, in
     }
 }
 
-bool RegisterAccessFunctions(sqlite3* db) { return RegisterAccessFunctionSet(db); }
+bool RegisterAccessFunctions(sqlite3* db) {
+    if (!db) return false;
+    // A misspelt column must fail, not turn into the text of its name: names
+    // are always written in double quotes and texts in single quotes.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    return RegisterAccessFunctionSet(db);
+}
 
 }  // namespace kestova

@@ -25,7 +25,8 @@ bool TranslateAccessSql(const std::string& accessSql, std::string& sqliteSql, in
                         SqlError& error);
 
 // Registers the Access functions (IIf, Format, Str, ...) and helpers used by
-// translated statements on db. Returns false if SQLite refused one.
+// translated statements on db, and turns off SQLite's reading of an unknown
+// "name" as a text. Returns false if SQLite refused one.
 bool RegisterAccessFunctions(sqlite3* db);
 
 }  // namespace kestova

@@ -70,7 +70,7 @@ public:
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, &tail) != SQLITE_OK)
-            return {std::string("prepare ") + sqlite3_errmsg(m_db) + " in " + sql};
+            return {std::string("prepare ") + sqlite3_errmsg(m_db)};
         // The translation is always exactly one statement.
         EXPECT_TRUE(tail == nullptr || *tail == 0) << sql;
         EXPECT_EQ(count, static_cast<int>(params.size())) << access;
@@ -407,6 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"error 80040e14:Query is too complex.[42000]"}},
         CStatementCase{"LongUnaryChain", "select " + std::string(5000, '-') + "1",
                        {"error 80040e14:Query is too complex.[42000]"}},
+        CStatementCase{"MisspeltColumn", "select foo from dlt", {"prepare no such column: foo"}},
         CStatementCase{"DivisionByZero", "select 1 / 0", {"step Division by zero"}},
         CStatementCase{"TypeMismatch", "select qs + 1 from dlt where qs = '24004' union all select 'x' + 1",
                        {"24005", "step Type mismatch"}}),
