@@ -410,7 +410,7 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
             shape.columns.push_back(c);
             CFlatItem f;
             f.resolved = true;
-            f.value.sql = QuoteSqlName(src.key) + "." + QuoteSqlName(c.name);
+            f.value.sql = (src.key.empty() ? "" : QuoteSqlName(src.key) + ".") + QuoteSqlName(c.name);
             f.value.type = c.type;
             f.value.column = true;
             f.value.noCase = src.drawTable && (c.type == AccType::Text || c.type == AccType::Date);
