@@ -478,6 +478,7 @@ std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firs
                 break;
             case 'w':
                 n = run('w');
+                afterHour = false;
                 if (n == 1) out += std::to_string(WeekdayOf(date.days, firstDay));
                 else out += std::to_string(WeekOfYear(date.days, firstDay, firstWeek));
                 i += n;
@@ -499,6 +500,7 @@ std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firs
             case 'q':
                 out += std::to_string((mo - 1) / 3 + 1);
                 ++i;
+                afterHour = false;
                 continue;
             case 'y':
                 n = run('y');
@@ -506,6 +508,7 @@ std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firs
                 else if (n <= 3) out += TwoDigits(y % 100);
                 else out += std::to_string(y);
                 i += n;
+                afterHour = false;
                 continue;
             case 'h':
                 n = run('h');

@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CExpressionCase{"WeekdayAndWeek", "Format(#2024-01-08#, 'w ww')", "2 2"},
                       CExpressionCase{"Time", "Format(#2024-01-08 09:05:03#, 'h:nn:ss')", "9:05:03"},
                       CExpressionCase{"MinutesAfterHours", "Format(#2024-01-08 09:05:03#, 'hh:mm')", "09:05"},
+                      CExpressionCase{"MonthAfterYearAfterHour", "Format(#2024-03-08 09:05:03#, 'h yyyy mm')",
+                                      "9 2024 03"},
                       CExpressionCase{"TwelveHour", "Format(#2024-01-08 21:05:00#, 'hh:nn AM/PM am/pm')",
                                       "09:05 PM pm"},
                       CExpressionCase{"ChineseMeridian", "Format(#2024-01-08 09:05:00#, 'Medium Time')",
