@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
-#include <QStaticText>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,30 +24,75 @@ QString TextFromGbk(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The charts draw the same few short texts hundreds of times per paint; laid
-// out once per font they cost a blit each.
-const QStaticText& CachedText(const QFont& font, const std::string& text) {
-    thread_local QHash<QString, QStaticText> cache;
-    thread_local QString cacheFont;
-    const QString key = font.key();
-    if (key != cacheFont) {
-        cache.clear();
-        cacheFont = key;
-    }
-    const QString q = TextFromGbk(text);
-    auto it = cache.find(q);
-    if (it == cache.end()) {
-        QStaticText st(q);
-        st.setTextFormat(Qt::PlainText);
-        st.setPerformanceHint(QStaticText::AggressiveCaching);
-        st.prepare(QTransform(), font);
-        if (cache.size() > 4096) cache.clear();
-        it = cache.insert(q, st);
-    }
-    return it.value();
-}
-
 }  // namespace
+
+// The charts draw the same few short texts in the same few colours hundreds of
+// times per paint. Each is drawn once into a small transparent image that later
+// paints blit: the pixels are those of drawing the text itself.
+class CTextImageCache {
+public:
+    struct Entry {
+        QImage image;
+        QPointF offset;  // from the text's top-left point to the image's
+    };
+
+    // The cache of the calling thread, emptied when the font or the pixel ratio changes.
+    static CTextImageCache& For(const QFont& font, qreal dpr) {
+        thread_local CTextImageCache cache;
+        const QString key = font.key();
+        if (key != cache.m_fontKey || dpr != cache.m_dpr) cache.Reset(font, key, dpr);
+        return cache;
+    }
+
+    const Entry& Get(const std::string& text, QRgb color) {
+        const QString q = TextFromGbk(text);
+        const QPair<QString, QRgb> key(q, color);
+        auto it = m_entries.find(key);
+        if (it != m_entries.end()) return it.value();
+        if (m_entries.size() > 4096) m_entries.clear();
+        constexpr int kMargin = 2;
+        const QFontMetrics fm(m_font);
+        const int width = fm.horizontalAdvance(q) + 2 * kMargin + 2;
+        const int height = m_height + 2 * kMargin;
+        QImage image(static_cast<int>(std::ceil(width * m_dpr)), static_cast<int>(std::ceil(height * m_dpr)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(m_dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setFont(m_font);
+            p.setPen(QColor::fromRgb(color));
+            p.drawText(QPointF(kMargin, kMargin + m_ascent), q);
+        }
+        const Entry entry{image, QPointF(-kMargin, m_baseline - m_ascent - kMargin)};
+        return m_entries.insert(key, entry).value();
+    }
+
+private:
+    void Reset(const QFont& font, const QString& key, qreal dpr) {
+        m_entries.clear();
+        m_fontKey = key;
+        m_dpr = dpr;
+        m_font = font;
+        const QFontMetrics fm(font);
+        m_ascent = fm.ascent();
+        m_height = fm.height();
+        // The point is the top of the font's em square, as for a 12-pixel font
+        // of the classic CJK kind whose cell is its em; CJK fonts put the
+        // ideographic em box 0.88 em above the baseline, so the digits sit
+        // inside their cells.
+        const qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+        m_baseline = static_cast<int>(std::lround(pixels * 0.88));
+    }
+
+    QHash<QPair<QString, QRgb>, Entry> m_entries;
+    QString m_fontKey;
+    QFont m_font;
+    qreal m_dpr = 0;
+    int m_ascent = 0;
+    int m_height = 0;
+    int m_baseline = 0;
+};
 
 QFont ChartFont() {
     QFont font;
@@ -64,13 +109,7 @@ CQPainterCanvas::CQPainterCanvas(QPainter& painter, const QFont& font)
     m_painter.setBackgroundMode(Qt::TransparentMode);
     m_painter.setFont(m_font);
     if (m_painter.device()) m_dpr = m_painter.device()->devicePixelRatio();
-    // The point is the top of the font's em square, as for a 12-pixel font of
-    // the classic CJK kind whose cell is its em; CJK fonts put the ideographic
-    // em box 0.88 em above the baseline, so the digits sit inside their cells.
-    const int pixels = m_font.pixelSize() > 0 ? m_font.pixelSize()
-                                              : static_cast<int>(std::lround(m_font.pointSizeF() * 96 / 72));
-    // QStaticText puts its baseline one ascent below the point it is drawn at.
-    m_textOffset = static_cast<int>(std::lround(pixels * 0.88)) - QFontMetrics(m_font).ascent();
+    m_texts = &CTextImageCache::For(m_font, m_dpr);
     m_widePen = QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     m_penColor = Qt::black;
     m_textColor = Qt::black;
@@ -126,7 +165,7 @@ void CQPainterCanvas::ThinLine(int x0, int y0, int x1, int y1) {
     const int sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
     const int steps = std::max(dx, dy);
     for (int i = 0; i < steps; ++i) {
-        // Rounded position along the minor axis, the same pixels whatever the direction.
+        // The minor axis position rounded to the nearest pixel.
         int x, y;
         if (dx >= dy) {
             x = x0 + sx * i;
@@ -144,8 +183,8 @@ void CQPainterCanvas::LineTo(int x, int y) {
         ThinLine(m_x, m_y, x, y);
     } else {
         // A wide pen is centred on the line through the points, with round
-        // ends that include both of them.
-        m_painter.setRenderHint(QPainter::Antialiasing, true);
+        // ends that cover both of them, and lights whole pixels.
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
         m_painter.setPen(m_widePen);
         m_painter.drawLine(QPointF(m_x, m_y), QPointF(x, y));
     }
@@ -157,14 +196,11 @@ void CQPainterCanvas::SetTextColor(uint32_t rgb) { m_textColor = Rgb(rgb); }
 
 void CQPainterCanvas::TextOut(int x, int y, const std::string& text) {
     if (text.empty()) return;
-    const QStaticText& st = CachedText(m_font, text);
-    m_painter.setPen(m_textColor);
-    m_painter.drawStaticText(QPointF(x, y + m_textOffset), st);
+    const CTextImageCache::Entry& entry = m_texts->Get(text, m_textColor.rgb());
+    m_painter.drawImage(QPointF(x, y) + entry.offset, entry.image);
 }
 
-QColor ChartBackgroundColor() {
-    return QGuiApplication::palette().color(QPalette::Window);
-}
+QColor ChartBackgroundColor() { return QGuiApplication::palette().color(QPalette::Window); }
 
 QImage RenderChartImage(const std::string& sqlBoxText, const std::vector<std::string>& visibleLines,
                         const QSize& clientSize, bool* drawn, const QColor& background,

@@ -18,6 +18,8 @@ class QPainter;
 
 namespace kestova {
 
+class CTextImageCache;
+
 // The chart font: bold CJK at 12 pixels, the font the charts' text is drawn in.
 QFont ChartFont();
 
@@ -46,8 +48,8 @@ private:
 
     QPainter& m_painter;
     QFont m_font;
+    CTextImageCache* m_texts = nullptr;  // the texts of m_font as images
     qreal m_dpr = 1.0;
-    int m_textOffset = 0;  // from a text's top-left point to where its QStaticText is drawn
     QColor m_penColor;
     int m_penWidth = 1;
     QPen m_widePen;
