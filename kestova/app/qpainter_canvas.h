@@ -40,8 +40,9 @@ public:
     void TextOut(int x, int y, const std::string& text) override;
 
 private:
-    // Logical pixel rectangle [left, right) x [top, bottom) rounded outwards to
-    // whole device pixels, so that neighbouring rectangles meet without a seam.
+    // Logical pixel rectangle [left, right) x [top, bottom) with each edge on
+    // the nearest device pixel edge, so that neighbouring rectangles meet
+    // without a seam or an overlap at any pixel ratio.
     QRectF DeviceSnapped(int left, int top, int right, int bottom) const;
     void FillPixels(int left, int top, int right, int bottom, const QColor& color);
     void ThinLine(int x0, int y0, int x1, int y1);
