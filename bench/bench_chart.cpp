@@ -53,7 +53,10 @@ void BM_SuperLottoRedrawQPainter(benchmark::State& state) {
     }
     state.counters["lines"] = static_cast<double>(lines.size());
 }
-BENCHMARK(BM_SuperLottoRedrawQPainter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SuperLottoRedrawQPainter)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 #endif
 
 void BM_SuperLottoRedrawRecording(benchmark::State& state) {
@@ -64,7 +67,10 @@ void BM_SuperLottoRedrawRecording(benchmark::State& state) {
         benchmark::DoNotOptimize(kestova::DrawChart("", lines, client, canvas));
     }
 }
-BENCHMARK(BM_SuperLottoRedrawRecording)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SuperLottoRedrawRecording)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

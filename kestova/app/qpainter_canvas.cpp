@@ -16,7 +16,9 @@
 namespace kestova {
 namespace {
 
-QColor Rgb(uint32_t rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor Rgb(uint32_t rgb) {
+    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
 QString TextFromGbk(const std::string& text) {
     for (unsigned char c : text)
@@ -54,7 +56,8 @@ public:
         const QFontMetrics fm(m_font);
         const int width = fm.horizontalAdvance(q) + 2 * kMargin + 2;
         const int height = m_height + 2 * kMargin;
-        QImage image(static_cast<int>(std::ceil(width * m_dpr)), static_cast<int>(std::ceil(height * m_dpr)),
+        QImage image(static_cast<int>(std::ceil(width * m_dpr)),
+                     static_cast<int>(std::ceil(height * m_dpr)),
                      QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(m_dpr);
         image.fill(Qt::transparent);
@@ -152,13 +155,17 @@ void CQPainterCanvas::MoveTo(int x, int y) {
 // end point, stepping along the major axis.
 void CQPainterCanvas::ThinLine(int x0, int y0, int x1, int y1) {
     if (y0 == y1) {
-        if (x1 > x0) FillPixels(x0, y0, x1, y0 + 1, m_penColor);
-        else if (x1 < x0) FillPixels(x1 + 1, y0, x0 + 1, y0 + 1, m_penColor);
+        if (x1 > x0)
+            FillPixels(x0, y0, x1, y0 + 1, m_penColor);
+        else if (x1 < x0)
+            FillPixels(x1 + 1, y0, x0 + 1, y0 + 1, m_penColor);
         return;
     }
     if (x0 == x1) {
-        if (y1 > y0) FillPixels(x0, y0, x0 + 1, y1, m_penColor);
-        else FillPixels(x0, y1 + 1, x0 + 1, y0 + 1, m_penColor);
+        if (y1 > y0)
+            FillPixels(x0, y0, x0 + 1, y1, m_penColor);
+        else
+            FillPixels(x0, y1 + 1, x0 + 1, y0 + 1, m_penColor);
         return;
     }
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);

@@ -9,17 +9,19 @@
 
 namespace kestova {
 
+// clang-format off
 const BallChartLayout kSuperLottoLayout = {
-    35, 12, 5, BallSort::BackPairThenFront,
+    35, 12, 5, BallSort::BackPairThenFront,  // F, B, front slots, sort
     {{5, 131, kChartPink}, {131, 271, kChartRose}, {271, 411, kChartPink}, {411, 495, kChartRose},
      {495, 579, kChartLilac}, {579, 663, kChartLavender}, {663, 691, kChartLilac}},
-    7, true, 48, 664};
+    7, true, 48, 664};                       // bands, row labels, vertical lines, horizontal end
 
 const BallChartLayout kDoubleColorBallLayout = {
     33, 16, 6, BallSort::FrontOnly,
     {{5, 131, kChartPink}, {131, 271, kChartRose}, {271, 411, kChartPink}, {411, 467, kChartRose},
      {467, 579, kChartLilac}, {579, 691, kChartLavender}},
     6, false, 50, 692};
+// clang-format on
 
 namespace {
 

@@ -15,8 +15,9 @@ ChartKind ChooseChart(const std::string& sqlBoxText) {
         ChartKind kind;
     };
     static const Rule kRules[] = {
-        {"7XC", ChartKind::None},   {"7LC", ChartKind::None},   {"T22X5", ChartKind::None},
-        {"SSQ", ChartKind::DoubleColorBall}, {"3D", ChartKind::Digit3}, {"P3", ChartKind::Digit3},
+        {"7XC", ChartKind::None},   {"7LC", ChartKind::None},
+        {"T22X5", ChartKind::None}, {"SSQ", ChartKind::DoubleColorBall},
+        {"3D", ChartKind::Digit3},  {"P3", ChartKind::Digit3},
         {"P5", ChartKind::Digit5},
     };
     const std::string upper = common::UpperAscii(sqlBoxText);
@@ -27,11 +28,16 @@ ChartKind ChooseChart(const std::string& sqlBoxText) {
 
 const char* ChartKindName(ChartKind kind) {
     switch (kind) {
-    case ChartKind::SuperLotto: return "Super Lotto";
-    case ChartKind::DoubleColorBall: return "Double Color Ball";
-    case ChartKind::Digit3: return "3D / Pick-3";
-    case ChartKind::Digit5: return "Pick-5";
-    case ChartKind::None: break;
+        case ChartKind::SuperLotto:
+            return "Super Lotto";
+        case ChartKind::DoubleColorBall:
+            return "Double Color Ball";
+        case ChartKind::Digit3:
+            return "3D / Pick-3";
+        case ChartKind::Digit5:
+            return "Pick-5";
+        case ChartKind::None:
+            break;
     }
     return "none";
 }
@@ -39,19 +45,20 @@ const char* ChartKindName(ChartKind kind) {
 bool DrawChartOfKind(ChartKind kind, const std::vector<std::string>& visibleLines,
                      const ChartRect& client, ICanvas& canvas, ChartRowTable& rows) {
     switch (kind) {
-    case ChartKind::SuperLotto:
-        DrawBallChart(kSuperLottoLayout, visibleLines, client, canvas, rows);
-        return true;
-    case ChartKind::DoubleColorBall:
-        DrawBallChart(kDoubleColorBallLayout, visibleLines, client, canvas, rows);
-        return true;
-    case ChartKind::Digit3:
-        DrawDigitChart(kDigit3Layout, visibleLines, client, canvas, rows);
-        return true;
-    case ChartKind::Digit5:
-        DrawDigitChart(kDigit5Layout, visibleLines, client, canvas, rows);
-        return true;
-    case ChartKind::None: break;
+        case ChartKind::SuperLotto:
+            DrawBallChart(kSuperLottoLayout, visibleLines, client, canvas, rows);
+            return true;
+        case ChartKind::DoubleColorBall:
+            DrawBallChart(kDoubleColorBallLayout, visibleLines, client, canvas, rows);
+            return true;
+        case ChartKind::Digit3:
+            DrawDigitChart(kDigit3Layout, visibleLines, client, canvas, rows);
+            return true;
+        case ChartKind::Digit5:
+            DrawDigitChart(kDigit5Layout, visibleLines, client, canvas, rows);
+            return true;
+        case ChartKind::None:
+            break;
     }
     return false;
 }

@@ -21,6 +21,8 @@ constexpr int kChartTrendPenWidth = 2;
 constexpr int kChartTrendPens = 7;
 
 // Trend pen s draws the line of row slot s: red for the even slots, blue for the odd.
-constexpr uint32_t TrendPenColor(int slot) { return (slot % 2 == 0) ? kChartRedLine : kChartBlueLine; }
+constexpr uint32_t TrendPenColor(int slot) {
+    return (slot % 2 == 0) ? kChartRedLine : kChartBlueLine;
+}
 
 }  // namespace kestova

@@ -103,9 +103,7 @@ std::string ReadVisibleLines(const std::vector<std::string>& visibleLines, size_
     return text;
 }
 
-int ChartRowLimit(int gridRows) {
-    return std::clamp(gridRows - 1, 0, ChartRowTable::kRows);
-}
+int ChartRowLimit(int gridRows) { return std::clamp(gridRows - 1, 0, ChartRowTable::kRows); }
 
 void ParseBallRows(std::string_view text, int rowLimit, ChartRowTable& table) {
     ParseRows(text, ChartRowTable::kSlots, rowLimit, table,

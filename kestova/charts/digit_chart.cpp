@@ -9,12 +9,13 @@
 
 namespace kestova {
 
+// clang-format off
 const DigitChartLayout kDigit3Layout = {
-    3, 14,
-    false, {},
+    3, 14,                          // positions, cell
+    false, {},                      // fill before the bands
     {{5, 145, kChartPink}, {145, 285, kChartRose}, {285, 425, kChartPink}},
-    true, {425, 691, kChartLilac},
-    31, 426, 27, 20};
+    true, {425, 691, kChartLilac},  // fill after the bands
+    31, 426, 27, 20};               // vertical lines, horizontal end, trend top, text top
 
 const DigitChartLayout kDigit5Layout = {
     5, 13,
@@ -23,6 +24,7 @@ const DigitChartLayout kDigit5Layout = {
      {525, 655, kChartPink}},
     false, {},
     51, 656, 26, 19};
+// clang-format on
 
 int DigitGridRows(const DigitChartLayout& layout, int clientHeight) {
     return (clientHeight - 10) / layout.cell;

@@ -23,10 +23,10 @@ struct DigitChartLayout {
     ChartBand bands[5] = {};  // one per position
     bool fillAfter = false;
     ChartBand after = {};
-    int verticalLines = 0;   // x = L + 5 + s*j, j = 0 .. verticalLines - 1
-    int horizontalEnd = 0;   // offset from L where each horizontal grid line ends (excluded)
-    int trendTop = 0;        // y offset of a trend line's start in data row 0
-    int textTop = 0;         // y offset of the red digit in data row 0; the shadow is 1 right, 1 down
+    int verticalLines = 0;  // x = L + 5 + s*j, j = 0 .. verticalLines - 1
+    int horizontalEnd = 0;  // offset from L where each horizontal grid line ends (excluded)
+    int trendTop = 0;       // y offset of a trend line's start in data row 0
+    int textTop = 0;  // y offset of the red digit in data row 0; the shadow is 1 right, 1 down
 };
 
 constexpr int kDigitLinesMinimum = 8;

@@ -76,7 +76,8 @@ int RunChart(const std::vector<std::string>& args) {
         } else if (a == "--first" && hasValue) {
             if (!ParseLine(args[++i], firstLine))
                 return UsageError("--first wants a line number from 0");
-        } else if (a == "--sql" || a == "--results" || a == "--out" || a == "--size" || a == "--first") {
+        } else if (a == "--sql" || a == "--results" || a == "--out" || a == "--size" ||
+                   a == "--first") {
             return UsageError(a + " needs a value");
         } else {
             return UsageError("chart: unexpected argument '" + a + "'");
@@ -118,14 +119,15 @@ int RunChart(const std::vector<std::string>& args) {
                   << " shows the empty window background\n";
     return 0;
 #else
-    std::cerr << "kestova-cli: chart needs the Qt build of kestova-cli; this one was built without Qt\n";
+    std::cerr
+        << "kestova-cli: chart needs the Qt build of kestova-cli; this one was built without Qt\n";
     return 1;
 #endif
 }
 
-CCommandRegistrar registrar({"chart", "chart --sql SQL --results FILE --out PNG [--size WxH] [--first N]",
-                             "draw the trend chart for SQL box text SQL and results FILE into a PNG",
-                             RunChart});
+CCommandRegistrar registrar(
+    {"chart", "chart --sql SQL --results FILE --out PNG [--size WxH] [--first N]",
+     "draw the trend chart for SQL box text SQL and results FILE into a PNG", RunChart});
 
 }  // namespace
 }  // namespace kestova::cli

@@ -65,10 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, ChartDispatch,
     ::testing::Values(
         DispatchCase{"EmptyTextIsSuperLotto", "", ChartKind::SuperLotto},
-        DispatchCase{"DltIsNotTestedFor", "select top 30 h1,h2,h3,h4,h5,l1,l2 from dlt", ChartKind::SuperLotto},
+        DispatchCase{"DltIsNotTestedFor", "select top 30 h1,h2,h3,h4,h5,l1,l2 from dlt",
+                     ChartKind::SuperLotto},
         DispatchCase{"LowerCaseSsq", "select * from ssq", ChartKind::DoubleColorBall},
         DispatchCase{"MixedCaseSsq", "select * from sSq order by qs", ChartKind::DoubleColorBall},
-        DispatchCase{"SsqBeforeP5", "select * from p5 union select * from ssq", ChartKind::DoubleColorBall},
+        DispatchCase{"SsqBeforeP5", "select * from p5 union select * from ssq",
+                     ChartKind::DoubleColorBall},
         DispatchCase{"ThreeDBeforeP5", "select * from P5, 3d", ChartKind::Digit3},
         DispatchCase{"LowerCaseP3", "select h1,h2,h3 from p3", ChartKind::Digit3},
         DispatchCase{"P5", "select top 40 h1,h2,h3,h4,h5 from P5", ChartKind::Digit5},
@@ -77,8 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"TwentyTwoDrawsNothing", "select * from t22x5 where qs='3d'", ChartKind::None},
         // 0xB0 0x50 is one double-byte character whose trail byte is 'P'.
         DispatchCase{"TrailByteNeverStartsACode", "select \xB0P5 from dlt", ChartKind::SuperLotto},
-        DispatchCase{"ChineseTextAroundACode", common::Gbk("双色球 ssq 走势"), ChartKind::DoubleColorBall}),
-    [](const ::testing::TestParamInfo<DispatchCase>& info) { return std::string(info.param.name); });
+        DispatchCase{"ChineseTextAroundACode", common::Gbk("双色球 ssq 走势"),
+                     ChartKind::DoubleColorBall}),
+    [](const ::testing::TestParamInfo<DispatchCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // ------------------------------------------------------------ line reading
 
@@ -86,8 +91,10 @@ TEST(ChartLines, ReadsFiftyLinesCutTo255AndSkipsShortOnesForDigitCharts) {
     std::vector<std::string> lines = {"01 02", "", std::string(300, '7'), "1234567", "12345678"};
     const std::string ball = ReadVisibleLines(lines, 0);
     // Every one of the 50 lines is a row of the ball charts, past the end too.
-    EXPECT_EQ(ball, "01 02\r\n\r\n" + std::string(255, '7') + "\r\n1234567\r\n12345678\r\n" +
-                        [] { std::string s; for (int i = 0; i < 45; ++i) s += "\r\n"; return s; }());
+    std::string emptyRows;
+    for (int i = 0; i < 45; ++i) emptyRows += "\r\n";
+    EXPECT_EQ(ball,
+              "01 02\r\n\r\n" + std::string(255, '7') + "\r\n1234567\r\n12345678\r\n" + emptyRows);
     EXPECT_EQ(ReadVisibleLines(lines, 8), std::string(255, '7') + "\r\n12345678\r\n");
 
     lines.assign(80, "00 01 02");
@@ -117,11 +124,20 @@ TEST_P(ChartParsing, FillsAndSortsTheRowTable) {
     Operations(c.kind, c.lines, kWindowClient, &table);
     int split = 7, slots = 7;
     switch (c.kind) {
-    case ChartKind::SuperLotto: split = 5; break;
-    case ChartKind::DoubleColorBall: split = 6; break;
-    case ChartKind::Digit3: slots = 3; break;
-    case ChartKind::Digit5: slots = 5; break;
-    case ChartKind::None: break;
+        case ChartKind::SuperLotto:
+            split = 5;
+            break;
+        case ChartKind::DoubleColorBall:
+            split = 6;
+            break;
+        case ChartKind::Digit3:
+            slots = 3;
+            break;
+        case ChartKind::Digit5:
+            slots = 5;
+            break;
+        case ChartKind::None:
+            break;
     }
     ASSERT_GE(table.RowCount(), static_cast<int>(c.rows.size()));
     for (size_t r = 0; r < c.rows.size(); ++r)
@@ -133,43 +149,54 @@ TEST_P(ChartParsing, FillsAndSortsTheRowTable) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ChartParsing,
     ::testing::Values(
-        ParseCase{"IssueAndDateCutIntoPairs", ChartKind::SuperLotto,
+        ParseCase{"IssueAndDateCutIntoPairs",
+                  ChartKind::SuperLotto,
                   {"07001 2007-05-30 22 24 29 31 35 04 11"},
                   {"00 05 07 07 20 | 22 30"}},
-        ParseCase{"SingleDigitsAreNoNumbers", ChartKind::SuperLotto,
+        ParseCase{"SingleDigitsAreNoNumbers",
+                  ChartKind::SuperLotto,
                   {"5 12 7 33 01 2 09"},
                   {"-- 01 09 12 33 | -- --"}},
-        ParseCase{"RunOfThreeDigitsGivesOnePair", ChartKind::SuperLotto,
+        ParseCase{"RunOfThreeDigitsGivesOnePair",
+                  ChartKind::SuperLotto,
                   {"071 05"},
                   {"-- -- -- 05 07 | -- --"}},
-        ParseCase{"SixthNumberMovesToSlotSix", ChartKind::SuperLotto,
+        ParseCase{"SixthNumberMovesToSlotSix",
+                  ChartKind::SuperLotto,
                   {"03 11 19 25 34 07"},
                   {"03 11 19 25 34 | -- 07"}},
-        ParseCase{"BackNumbersSortedFrontSortedByExchange", ChartKind::SuperLotto,
+        ParseCase{"BackNumbersSortedFrontSortedByExchange",
+                  ChartKind::SuperLotto,
                   {"35 01 20 02 10 11 03"},
                   {"01 02 10 20 35 | 03 11"}},
-        ParseCase{"MoreThanSevenNumbersKeepsTheFirstSeven", ChartKind::SuperLotto,
+        ParseCase{"MoreThanSevenNumbersKeepsTheFirstSeven",
+                  ChartKind::SuperLotto,
                   {"09 08 07 06 05 04 03 02 01"},
                   {"05 06 07 08 09 | 03 04"}},
-        ParseCase{"EmptyAndTextLinesAreEmptyRows", ChartKind::SuperLotto,
+        ParseCase{"EmptyAndTextLinesAreEmptyRows",
+                  ChartKind::SuperLotto,
                   {"", "no numbers", "01 02 03 04 05 06 07"},
                   {"-- -- -- -- -- | -- --", "-- -- -- -- -- | -- --", "01 02 03 04 05 | 06 07"}},
-        ParseCase{"RedBallsSortedBlueBallStays", ChartKind::DoubleColorBall,
+        ParseCase{"RedBallsSortedBlueBallStays",
+                  ChartKind::DoubleColorBall,
                   {"33 01 12 05 28 17 02"},
                   {"01 05 12 17 28 33 | 02"}},
-        ParseCase{"SixRedBallsWithoutBlue", ChartKind::DoubleColorBall,
+        ParseCase{"SixRedBallsWithoutBlue",
+                  ChartKind::DoubleColorBall,
                   {"33 01 12 05 28 17"},
                   {"01 05 12 17 28 33 | --"}},
-        ParseCase{"DigitTokensNeedALeadingZero", ChartKind::Digit3,
-                  {"5 15 05 07 00 03"},
-                  {"05 07 00"}},
-        ParseCase{"IssueNumberFillsPositionsFirst", ChartKind::Digit5,
+        ParseCase{
+            "DigitTokensNeedALeadingZero", ChartKind::Digit3, {"5 15 05 07 00 03"}, {"05 07 00"}},
+        ParseCase{"IssueNumberFillsPositionsFirst",
+                  ChartKind::Digit5,
                   {"04003 2004-11-19 07 01 08 02 09"},
                   {"04 00 00 07 01"}},
-        ParseCase{"ShortLinesTakeNoRow", ChartKind::Digit3,
+        ParseCase{"ShortLinesTakeNoRow",
+                  ChartKind::Digit3,
                   {"00 01 02", "", "0102030", "heading", "03 04 05"},
                   {"00 01 02", "03 04 05"}},
-        ParseCase{"LongLineWithFewTokensLeavesSlotsEmpty", ChartKind::Digit3,
+        ParseCase{"LongLineWithFewTokensLeavesSlotsEmpty",
+                  ChartKind::Digit3,
                   {"07 abcde"},
                   {"07 -- --"}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
@@ -180,8 +207,8 @@ struct GridCase {
     const char* name;
     ChartKind kind;
     int height;
-    int gridRows;    // n
-    int rowsDrawn;   // of 50 full lines
+    int gridRows;   // n
+    int rowsDrawn;  // of 50 full lines
 };
 
 class ChartGrid : public ::testing::TestWithParam<GridCase> {};
@@ -240,16 +267,16 @@ TEST_P(ChartGrid, RowsFollowTheClientHeightAndStayInTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Heights, ChartGrid,
-    ::testing::Values(
-        GridCase{"SuperLottoWindow", ChartKind::SuperLotto, 541, 37, 36},
-        GridCase{"DoubleColorBallWindow", ChartKind::DoubleColorBall, 541, 37, 36},
-        GridCase{"ThreeDWindow", ChartKind::Digit3, 541, 37, 36},
-        GridCase{"PickFiveWindow", ChartKind::Digit5, 541, 40, 39},
-        GridCase{"SuperLottoTallClientStopsAtTheTable", ChartKind::SuperLotto, 1000, 70, 44},
-        GridCase{"ThreeDTallClientStopsAtTheTable", ChartKind::Digit3, 654, 46, 44},
-        GridCase{"PickFiveTallClientStopsAtTheTable", ChartKind::Digit5, 608, 46, 44},
-        GridCase{"HeaderRowOnlyShowsNoDraw", ChartKind::SuperLotto, 30, 1, 0},
-        GridCase{"TooLowForAHeaderShowsNoDraw", ChartKind::Digit5, 9, 0, 0}),
+    ::testing::Values(GridCase{"SuperLottoWindow", ChartKind::SuperLotto, 541, 37, 36},
+                      GridCase{"DoubleColorBallWindow", ChartKind::DoubleColorBall, 541, 37, 36},
+                      GridCase{"ThreeDWindow", ChartKind::Digit3, 541, 37, 36},
+                      GridCase{"PickFiveWindow", ChartKind::Digit5, 541, 40, 39},
+                      GridCase{"SuperLottoTallClientStopsAtTheTable", ChartKind::SuperLotto, 1000,
+                               70, 44},
+                      GridCase{"ThreeDTallClientStopsAtTheTable", ChartKind::Digit3, 654, 46, 44},
+                      GridCase{"PickFiveTallClientStopsAtTheTable", ChartKind::Digit5, 608, 46, 44},
+                      GridCase{"HeaderRowOnlyShowsNoDraw", ChartKind::SuperLotto, 30, 1, 0},
+                      GridCase{"TooLowForAHeaderShowsNoDraw", ChartKind::Digit5, 9, 0, 0}),
     [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------ client offset and golden
@@ -321,19 +348,27 @@ TEST_P(ChartGolden, DrawsTheReviewedOperations) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ChartGolden,
     ::testing::Values(
-        GoldenCase{"SuperLotto", "super_lotto.txt", "",
+        GoldenCase{"SuperLotto",
+                   "super_lotto.txt",
+                   "",
                    {"04 07 16 26 32 05 08", "32 07 12 13 28 08 06", "03 11 19 25 34 07", "",
                     "07001 2007-05-30 22 24 29 31 35 04 11", "09 08 07 06 05 04 03 02 01",
                     "35 34 33 32 31 12 13", "01 02 03 04 05 01 02", "10 20 30 35 01 11 12",
                     "02 03 04 05 06 07 08"}},
-        GoldenCase{"DoubleColorBall", "double_color_ball.txt", "select * from ssq",
+        GoldenCase{"DoubleColorBall",
+                   "double_color_ball.txt",
+                   "select * from ssq",
                    {"11 22 27 29 31 33 12", "33 01 12 05 28 17 16", "01 02 13 23 25 27", "",
                     "02 03 04 05 06 07 17", "01 02 03 04 05 06 16 15", "33 32 31 30 29 28 01",
                     "10 20 30 14 15 16 09", "07 08 09 10 11 12 08", "01 02 03 04 05 06 07"}},
-        GoldenCase{"ThreeD", "digit3.txt", "select h1,h2,h3 from 3d",
+        GoldenCase{"ThreeD",
+                   "digit3.txt",
+                   "select h1,h2,h3 from 3d",
                    {"03 03 02", "05 02 09", "short", "09 00 07 01", "1 2 3 4 5 6", "07 x y z",
                     "00 09 00", "04003 2004-11-19 07 01 08", "06 06 06", "01 08 05", "09 09 09"}},
-        GoldenCase{"PickFive", "digit5.txt", "select * from p5",
+        GoldenCase{"PickFive",
+                   "digit5.txt",
+                   "select * from p5",
                    {"03 06 09 06 03", "03 04 06 04 09", "", "07 07 07", "00 09 00 09 00 09",
                     "02 02 02 02 02", "09 08 07 06 05", "01 03 05 07 09", "04 04 04 04 04",
                     "06 06 06 06 06", "08 08 08 08 08"}}),

@@ -42,7 +42,8 @@ protected:
         WriteFileBytes("crlf.txt", crlf);
         std::string out;
         Run("chart --sql '' --results lf.txt --out probe.png", &out);
-        if (out.find("without Qt") != std::string::npos) GTEST_SKIP() << "kestova-cli built without Qt";
+        if (out.find("without Qt") != std::string::npos)
+            GTEST_SKIP() << "kestova-cli built without Qt";
     }
     // stderr joins stdout.
     int Run(const std::string& args, std::string* out) {
@@ -66,12 +67,18 @@ TEST_F(ChartCliTest, WrongUseIsRefusedWithAMessage) {
         {"no output", "chart --sql dlt --results lf.txt", 2, "chart needs --out"},
         {"value missing", "chart --sql dlt --results lf.txt --out", 2, "--out needs a value"},
         {"zero width", "chart --sql '' --results lf.txt --out o.png --size 0x5", 2, "--size wants"},
-        {"size without height", "chart --sql '' --results lf.txt --out o.png --size 100", 2, "--size wants"},
-        {"huge size", "chart --sql '' --results lf.txt --out o.png --size 99999999x5", 2, "--size wants"},
-        {"negative first line", "chart --sql '' --results lf.txt --out o.png --first -1", 2, "--first wants"},
-        {"unknown argument", "chart --sql '' --results lf.txt --out o.png --colour red", 2, "unexpected argument"},
-        {"unreadable results", "chart --sql '' --results missing.txt --out o.png", 1, "cannot read 'missing.txt'"},
-        {"unwritable output", "chart --sql '' --results lf.txt --out no/such/dir/o.png", 1, "cannot write"},
+        {"size without height", "chart --sql '' --results lf.txt --out o.png --size 100", 2,
+         "--size wants"},
+        {"huge size", "chart --sql '' --results lf.txt --out o.png --size 99999999x5", 2,
+         "--size wants"},
+        {"negative first line", "chart --sql '' --results lf.txt --out o.png --first -1", 2,
+         "--first wants"},
+        {"unknown argument", "chart --sql '' --results lf.txt --out o.png --colour red", 2,
+         "unexpected argument"},
+        {"unreadable results", "chart --sql '' --results missing.txt --out o.png", 1,
+         "cannot read 'missing.txt'"},
+        {"unwritable output", "chart --sql '' --results lf.txt --out no/such/dir/o.png", 1,
+         "cannot write"},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -89,19 +96,34 @@ TEST_F(ChartCliTest, WritesThePngOfTheChartTheWindowShows) {
         std::pair<int, int> size;
     };
     const Case cases[] = {
-        {"window size by default", "--sql '' --results lf.txt --out lf.png", "Super Lotto chart, 1011x541",
+        {"window size by default",
+         "--sql '' --results lf.txt --out lf.png",
+         "Super Lotto chart, 1011x541",
          {1011, 541}},
-        {"CR LF lines", "--sql '' --results crlf.txt --out crlf.png", "Super Lotto chart", {1011, 541}},
-        {"results from stdin", "--sql '' --results - --out stdin.png < lf.txt", "Super Lotto chart",
+        {"CR LF lines",
+         "--sql '' --results crlf.txt --out crlf.png",
+         "Super Lotto chart",
          {1011, 541}},
-        {"Chinese SQL naming ssq", u8"--sql '双色球 ssq' --results lf.txt --out ssq.png",
-         "Double Color Ball chart", {1011, 541}},
-        {"given size", "--sql 'select * from P5' --results lf.txt --out p5.png --size 700x300",
-         "Pick-5 chart, 700x300", {700, 300}},
-        {"game without a chart", "--sql 'select * from 7xc' --results lf.txt --out 7xc.png", "No chart",
+        {"results from stdin",
+         "--sql '' --results - --out stdin.png < lf.txt",
+         "Super Lotto chart",
          {1011, 541}},
-        {"scrolled to the second line", "--sql '' --results lf.txt --out first1.png --first 1",
-         "Super Lotto chart", {1011, 541}},
+        {"Chinese SQL naming ssq",
+         u8"--sql '双色球 ssq' --results lf.txt --out ssq.png",
+         "Double Color Ball chart",
+         {1011, 541}},
+        {"given size",
+         "--sql 'select * from P5' --results lf.txt --out p5.png --size 700x300",
+         "Pick-5 chart, 700x300",
+         {700, 300}},
+        {"game without a chart",
+         "--sql 'select * from 7xc' --results lf.txt --out 7xc.png",
+         "No chart",
+         {1011, 541}},
+        {"scrolled to the second line",
+         "--sql '' --results lf.txt --out first1.png --first 1",
+         "Super Lotto chart",
+         {1011, 541}},
     };
     for (const Case& c : cases) {
         std::string out;

@@ -47,21 +47,25 @@ void TestChartRender::pixelRules_data() {
     QTest::addColumn<QList<QPoint>>("set");
     QTest::addColumn<QList<QPoint>>("clear");
     QTest::newRow("fill excludes its right and bottom edge")
-        << "fill 2 3 6 8" << QList<QPoint>{{2, 3}, {5, 7}} << QList<QPoint>{{6, 7}, {5, 8}, {1, 3}, {2, 2}};
-    QTest::newRow("empty fill draws nothing") << "fill 6 3 2 8" << QList<QPoint>{}
-                                              << QList<QPoint>{{2, 3}, {4, 5}, {6, 3}};
+        << "fill 2 3 6 8" << QList<QPoint>{{2, 3}, {5, 7}}
+        << QList<QPoint>{{6, 7}, {5, 8}, {1, 3}, {2, 2}};
+    QTest::newRow("empty fill draws nothing")
+        << "fill 6 3 2 8" << QList<QPoint>{} << QList<QPoint>{{2, 3}, {4, 5}, {6, 3}};
     QTest::newRow("line to the right stops before its end")
-        << "line 10 10 20 10" << QList<QPoint>{{10, 10}, {19, 10}} << QList<QPoint>{{20, 10}, {9, 10}, {15, 11}};
+        << "line 10 10 20 10" << QList<QPoint>{{10, 10}, {19, 10}}
+        << QList<QPoint>{{20, 10}, {9, 10}, {15, 11}};
     QTest::newRow("line to the left stops before its end")
-        << "line 20 12 10 12" << QList<QPoint>{{20, 12}, {11, 12}} << QList<QPoint>{{10, 12}, {21, 12}};
+        << "line 20 12 10 12" << QList<QPoint>{{20, 12}, {11, 12}}
+        << QList<QPoint>{{10, 12}, {21, 12}};
     QTest::newRow("line down stops before its end")
-        << "line 3 10 3 20" << QList<QPoint>{{3, 10}, {3, 19}} << QList<QPoint>{{3, 20}, {2, 15}, {4, 15}};
+        << "line 3 10 3 20" << QList<QPoint>{{3, 10}, {3, 19}}
+        << QList<QPoint>{{3, 20}, {2, 15}, {4, 15}};
     QTest::newRow("line up stops before its end")
         << "line 5 20 5 10" << QList<QPoint>{{5, 20}, {5, 11}} << QList<QPoint>{{5, 10}};
     QTest::newRow("diagonal line stops before its end")
         << "line 0 0 5 5" << QList<QPoint>{{0, 0}, {2, 2}, {4, 4}} << QList<QPoint>{{5, 5}, {1, 0}};
-    QTest::newRow("line of no length draws nothing") << "line 7 7 7 7" << QList<QPoint>{}
-                                                     << QList<QPoint>{{7, 7}};
+    QTest::newRow("line of no length draws nothing")
+        << "line 7 7 7 7" << QList<QPoint>{} << QList<QPoint>{{7, 7}};
 }
 
 void TestChartRender::pixelRules() {
@@ -108,8 +112,10 @@ void TestChartRender::probes_data() {
     QTest::newRow("below the grid is the window") << "" << none << QPoint(10, 525) << window;
     QTest::newRow("super lotto ends at 691") << "" << none << QPoint(691, 30) << window;
     QTest::newRow("right of the chart is the window") << "" << none << QPoint(800, 300) << window;
-    QTest::newRow("double color ball grid line at 691") << "ssq" << none << QPoint(691, 30) << kGrid;
-    QTest::newRow("double color ball lavender band") << "ssq" << none << QPoint(688, 30) << kLavender;
+    QTest::newRow("double color ball grid line at 691")
+        << "ssq" << none << QPoint(691, 30) << kGrid;
+    QTest::newRow("double color ball lavender band")
+        << "ssq" << none << QPoint(688, 30) << kLavender;
     QTest::newRow("3d grid's last line") << "3d" << none << QPoint(425, 30) << kGrid;
     QTest::newRow("3d plain lilac area") << "3d" << none << QPoint(600, 300) << kLilac;
     QTest::newRow("pick-5 lilac right of the grid") << "p5" << none << QPoint(660, 30) << kLilac;
@@ -131,7 +137,8 @@ void TestChartRender::probes() {
     QFETCH(QPoint, pixel);
     QFETCH(QColor, expected);
     bool drawn = false;
-    const QImage image = RenderChartImage(sql.toStdString(), ToLines(lines), QSize(1011, 541), &drawn);
+    const QImage image =
+        RenderChartImage(sql.toStdString(), ToLines(lines), QSize(1011, 541), &drawn);
     QVERIFY(drawn);
     QCOMPARE(image.size(), QSize(1011, 541));
     QCOMPARE(Name(image.pixelColor(pixel)), Name(expected));
@@ -163,8 +170,8 @@ void TestChartRender::gridStaysCrispOnDenserScreens() {
     // empty cells (left of the row labels, below the header) holds only band,
     // grid and background colours.
     const QImage odd = RenderChartImage("", {}, QSize(1011, 541), nullptr, Qt::white, 1.5);
-    const QSet<QString> flat{Name(kPink), Name(kRose), Name(kLilac), Name(kLavender), Name(kGrid),
-                             Name(kWhite)};
+    const QSet<QString> flat{Name(kPink),     Name(kRose), Name(kLilac),
+                             Name(kLavender), Name(kGrid), Name(kWhite)};
     for (int x = 0; x < 990; ++x)
         QVERIFY2(flat.contains(Name(odd.pixelColor(x, 45))), qPrintable(QString::number(x)));
     for (int yy = 30; yy < odd.height(); ++yy)
@@ -175,8 +182,8 @@ void TestChartRender::gridStaysCrispOnDenserScreens() {
 // pixel of a cell's text lies in that cell (text at 1 right of the cell's left,
 // 2 below a header cell's top, 1 below a data cell's top).
 void TestChartRender::digitsStayInsideTheirCells() {
-    const QImage image = RenderChartImage("", {"01 02 03 04 05 06 07"}, QSize(1011, 541), nullptr,
-                                          Qt::white);
+    const QImage image =
+        RenderChartImage("", {"01 02 03 04 05 06 07"}, QSize(1011, 541), nullptr, Qt::white);
     auto redPixelsIn = [&](const QRect& area) {
         int n = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -204,8 +211,8 @@ void TestChartRender::digitsStayInsideTheirCells() {
 
 void TestChartRender::gameWithoutChartLeavesTheBackground() {
     bool drawn = true;
-    const QImage image =
-        RenderChartImage("select * from 7xc", {"01 02 03"}, QSize(200, 100), &drawn, QColor(0x123456));
+    const QImage image = RenderChartImage("select * from 7xc", {"01 02 03"}, QSize(200, 100),
+                                          &drawn, QColor(0x123456));
     QVERIFY(!drawn);
     QImage plain(200, 100, QImage::Format_RGB32);
     plain.fill(QColor(0x123456));
