@@ -44,6 +44,7 @@ bool ParseLine(const std::string& text, int& line) {
     return true;
 }
 
+#ifdef KESTOVA_CLI_HAS_QT
 // The results box holds CR LF lines; a file with bare LF line ends gets a CR
 // before each of them.
 std::string ToEditLines(const std::string& text) {
@@ -55,6 +56,7 @@ std::string ToEditLines(const std::string& text) {
     }
     return out;
 }
+#endif
 
 int RunChart(const std::vector<std::string>& args) {
     std::string sql, resultsPath, outPath;
