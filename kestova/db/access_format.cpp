@@ -333,7 +333,7 @@ std::string LiteralSection(std::string_view section) {
     return out;
 }
 
-bool FormatNumber(const CAccValue& value, std::string_view format, CAccValue& result) {
+bool FormatNumber(const CAccValue& value, std::string_view format, CAccValue& result, const char*& error) {
     auto sections = SplitSections(format);
     if (value.IsNull()) {
         if (sections.size() >= 4) {
@@ -363,6 +363,12 @@ bool FormatNumber(const CAccValue& value, std::string_view format, CAccValue& re
     if (ClassifyPattern(section) != PatternKind::Number) {
         result = CAccValue::Str((minus ? "-" : "") + LiteralSection(section));
         return true;
+    }
+    CNumberPattern pattern = ParseNumberPattern(section);
+    double scaled = std::fabs(number.AsDouble()) * std::pow(100.0, pattern.percent);
+    if (!std::isfinite(scaled)) {
+        error = kErrOverflow;
+        return false;
     }
     result = CAccValue::Str(FormatNumberSection(number, section, minus));
     return true;
@@ -666,7 +672,7 @@ bool FormatText(const CAccValue& value, std::string_view format, CAccValue& resu
 // ---- named formats ---------------------------------------------------------
 
 bool NamedFormat(const CAccValue& value, std::string_view name, int firstDay, int firstWeek, CAccValue& result,
-                 bool& handled) {
+                 bool& handled, const char*& error) {
     handled = true;
     struct Named {
         const char* name;
@@ -711,7 +717,7 @@ bool NamedFormat(const CAccValue& value, std::string_view name, int firstDay, in
     for (const auto& n : kNamed) {
         if (!EqualsNoCase(name, n.name)) continue;
         if (n.date) return FormatDate(value, n.pattern, firstDay, firstWeek, result);
-        return FormatNumber(value, n.pattern, result);
+        return FormatNumber(value, n.pattern, result, error);
     }
     handled = false;
     return true;
@@ -743,18 +749,18 @@ bool FormatAccessValue(const CAccValue& value, std::string_view format, int firs
         return true;
     }
     bool handled = false;
-    if (!NamedFormat(value, format, firstDay, firstWeek, result, handled)) return false;
+    if (!NamedFormat(value, format, firstDay, firstWeek, result, handled, error)) return false;
     if (handled) return true;
     switch (ClassifyPattern(format)) {
         case PatternKind::Number:
-            return FormatNumber(value, format, result);
+            return FormatNumber(value, format, result, error);
         case PatternKind::Date:
             return FormatDate(value, format, firstDay, firstWeek, result);
         case PatternKind::Text:
             return FormatText(value, format, result);
         case PatternKind::Literal: {
             CAccValue number;
-            if (!value.IsNull() && ToNumber(value, number)) return FormatNumber(value, format, result);
+            if (!value.IsNull() && ToNumber(value, number)) return FormatNumber(value, format, result, error);
             return FormatText(value, format, result);
         }
     }

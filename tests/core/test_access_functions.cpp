@@ -109,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CExpressionCase{"NumericText", "Format('7', '0#')", "07"},
                       CExpressionCase{"OtherTextAsItIs", "Format('abc', '0#')", "abc"},
                       CExpressionCase{"NoPattern", "Format(2.50)", "2.5"},
+                      CExpressionCase{"PercentOverflow", "Format(1e307, '0%%%')", "error Overflow"},
                       CExpressionCase{"Standard", "Format(1234.5, 'Standard')", "1,234.50"},
                       CExpressionCase{"Fixed", "Format(1234.5, 'Fixed')", "1234.50"},
                       CExpressionCase{"PercentNamed", "Format(0.125, 'Percent')", "12.50%"},
