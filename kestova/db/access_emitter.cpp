@@ -308,8 +308,20 @@ std::string CAccessEmitter::EmitSelectStmt(const CSelectStmt& stmt, const CScope
         shape = inner;
         std::string sql = "SELECT * FROM (" + innerSql + ") AS \"_u\" ORDER BY ";
         for (size_t i = 0; i < stmt.orderBy.size(); ++i) {
-            CEmitted r = Emit(*stmt.orderBy[i].expr, scope);
-            sql += (i ? ", " : "") + AsValue(r) + (stmt.orderBy[i].descending ? " DESC" : "");
+            const CExpr& e = *stmt.orderBy[i].expr;
+            std::string term;
+            AccType type = AccType::Unknown;
+            if (IsPosition(e)) {
+                size_t k = std::strtoul(e.text.c_str(), nullptr, 10);
+                term = e.text;
+                if (k >= 1 && k <= inner.columns.size()) type = inner.columns[k - 1].type;
+            } else {
+                CEmitted r = Emit(e, scope);
+                term = AsValue(r);
+                type = r.condition ? AccType::Bool : r.type;
+            }
+            if (IsTextLike(type)) term += " COLLATE NOCASE";
+            sql += (i ? ", " : "") + term + (stmt.orderBy[i].descending ? " DESC" : "");
         }
         return sql;
     }
@@ -338,9 +350,24 @@ std::string CAccessEmitter::EmitSelectStmt(const CSelectStmt& stmt, const CScope
         CScope scope;
         scope.outer = outer;
         sql += " ORDER BY ";
+        // The union's rows sort by its result columns, texts without case.
         for (size_t i = 0; i < stmt.orderBy.size(); ++i) {
             const CExpr& e = *stmt.orderBy[i].expr;
-            std::string term = e.kind == ExprKind::Number ? e.text : AsValue(Emit(e, scope));
+            std::string term;
+            AccType type = AccType::Unknown;
+            if (IsPosition(e)) {
+                size_t k = std::strtoul(e.text.c_str(), nullptr, 10);
+                term = e.text;
+                if (k >= 1 && k <= shape.columns.size()) type = shape.columns[k - 1].type;
+            } else {
+                CEmitted r = Emit(e, scope);
+                term = AsValue(r);
+                type = r.condition ? AccType::Bool : r.type;
+                if (e.kind == ExprKind::Column && e.qualifier.empty())
+                    for (const auto& c : shape.columns)
+                        if (SameName(c.name, e.text)) type = c.type;
+            }
+            if (IsTextLike(type)) term += " COLLATE NOCASE";
             sql += (i ? ", " : "") + term + (stmt.orderBy[i].descending ? " DESC" : "");
         }
     }

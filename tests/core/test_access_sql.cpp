@@ -348,6 +348,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "select qs from dlt as d where exists (select * from p5 as s where s.rq = d.rq)", {"24004"}},
         CStatementCase{"EqualsAny", "select count(*) from dlt where h1 = any (select h1 from ssq)", {"2"}},
         CStatementCase{"UnionRemovesDuplicates", "select l1 from ssq union select l1 from ssq order by 1", {"5", "12"}},
+        CStatementCase{"UnionSortsTextsWithoutCase",
+                       "select lcase(t) as x from dlt where t = 'a' union select 'B' from p3 union select 'c' from p3 "
+                       "order by x desc",
+                       {"c", "B", "a"}},
         CStatementCase{"UnionAllKeeps", "select l1 from ssq union all select l1 from ssq", {"5", "12", "5", "5", "12", "5"}},
         CStatementCase{"ParenthesisedJoins",
                        "select d.qs, p.qs, x.qs from (dlt as d inner join p5 as p on d.rq = p.rq) "
