@@ -1,5 +1,5 @@
 // CTrendDlg: the main window's controls, its initialisation, the exchange of
-// the text members, painting and closing, and the handlers of the query box.
+// the text members, painting and closing, and the handlers of its buttons.
 #include "kestova/app/trend_dlg.h"
 
 #include <QCloseEvent>
@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <cmath>
 #include <cstdio>
 #include <vector>

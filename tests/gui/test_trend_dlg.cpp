@@ -140,6 +140,8 @@ private slots:
     void recordCountAtStart_data();
     void recordCountAtStart();
     void chartFollowsResultsBox();
+    void longCountKeepsAllDigits_data();
+    void longCountKeepsAllDigits();
     void userEditsAreToldApart();
     void prizeCalculatorStarts();
     void processLauncherRunsProgramWithoutShell();
@@ -714,6 +716,30 @@ void TestTrendDlg::chartFollowsResultsBox() {
     Sql()->setPlainText("select * from 7lc");
     image = m_dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(image.pixel(110, 203), m_dlg->palette().color(QPalette::Window).rgb());
+}
+
+void TestTrendDlg::longCountKeepsAllDigits_data() {
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("dialogFont");
+    QTest::newRow("short count in the dialog font") << "2913" << true;
+    QTest::newRow("six digits fit a smaller font") << "100000" << false;
+    QTest::newRow("seven digits") << "7726000" << false;
+}
+
+void TestTrendDlg::longCountKeepsAllDigits() {
+    QFETCH(QString, count);
+    QFETCH(bool, dialogFont);
+    CreateDatabaseWithDraws();
+    MakeDialog();
+    m_dlg->State().m_strRecordCount = count.toStdString();
+    m_dlg->PushMembers();
+    QCOMPARE(Count()->text(), count);
+    QVERIFY(QFontMetrics(Count()->font()).horizontalAdvance(count) <= Count()->width());
+    QCOMPARE(Count()->font().pixelSize() == m_dlg->font().pixelSize(), dialogFont);
+    // A short count afterwards is back in the dialog font.
+    m_dlg->State().m_strRecordCount = "3";
+    m_dlg->PushMembers();
+    QCOMPARE(Count()->font().pixelSize(), m_dlg->font().pixelSize());
 }
 
 void TestTrendDlg::userEditsAreToldApart() {
