@@ -333,6 +333,7 @@ bool DateAddInterval(DateInterval interval, int64_t number, CAccDate& date) {
 
 int64_t DateDiffInterval(DateInterval interval, const CAccDate& d1, const CAccDate& d2, int firstDay,
                          int firstWeek) {
+    (void)firstWeek;  // counting boundaries does not depend on where week 1 starts
     int y1, m1, dd1, y2, m2, dd2;
     CivilFromDays(d1.days, y1, m1, dd1);
     CivilFromDays(d2.days, y2, m2, dd2);

@@ -1298,7 +1298,7 @@ void LikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
             sqlite3_result_error(ctx, error.c_str(), -1);
             return;
         }
-        sqlite3_set_auxdata(ctx, 1, compiled, [](void* p) { delete static_cast<CLikePattern*>(p); });
+        sqlite3_set_auxdata(ctx, 1, compiled, [](void* object) { delete static_cast<CLikePattern*>(object); });
         pattern = static_cast<CLikePattern*>(sqlite3_get_auxdata(ctx, 1));
         if (!pattern) {
             // SQLite dropped the cache (pattern not constant): compile again each row.
