@@ -27,7 +27,8 @@ sqlite3* Database() {
     static sqlite3* db = nullptr;
     static std::string folder;
     if (db) return db;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestova-bench-sql-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kestova-bench-sql-XXXXXX").string();
     folder = mkdtemp(pattern.data());
     std::atexit([] {
         sqlite3_close(db);
@@ -48,10 +49,12 @@ sqlite3* Database() {
     for (int i = 0; i < kDraws; ++i) {
         char qs[16], rq[16];
         std::snprintf(qs, sizeof qs, "%07d", i + 1);
-        std::snprintf(rq, sizeof rq, "%04d-%02d-%02d", 2000 + i / 336 % 100, 1 + i / 28 % 12, 1 + i % 28);
+        std::snprintf(rq, sizeof rq, "%04d-%02d-%02d", 2000 + i / 336 % 100, 1 + i / 28 % 12,
+                      1 + i % 28);
         sqlite3_bind_text(insert, 1, qs, -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, 2, rq, -1, SQLITE_TRANSIENT);
-        for (int c = 0; c < 7; ++c) sqlite3_bind_int(insert, 3 + c, 1 + static_cast<int>(random() % (c < 5 ? 35 : 12)));
+        for (int c = 0; c < 7; ++c)
+            sqlite3_bind_int(insert, 3 + c, 1 + static_cast<int>(random() % (c < 5 ? 35 : 12)));
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -114,14 +117,18 @@ void BM_TopIssue_Direct(benchmark::State& s) {
 void BM_TopNumberWithTies_Translated(benchmark::State& s) { Run(s, Translate(kTopNumber)); }
 // The same rows selected by hand with the tie value known.
 void BM_TopNumberWithTies_Direct(benchmark::State& s) {
-    Run(s, "SELECT h1,h2,h3,h4,h5,l1,l2 FROM dlt WHERE h1 <= (SELECT h1 FROM dlt ORDER BY h1 LIMIT 1 OFFSET 999) "
-           "ORDER BY h1");
+    Run(s,
+        "SELECT h1,h2,h3,h4,h5,l1,l2 FROM dlt WHERE h1 <= (SELECT h1 FROM dlt ORDER BY h1 LIMIT 1 "
+        "OFFSET 999) "
+        "ORDER BY h1");
 }
 
 void BM_TranslateSummaryStatement(benchmark::State& state) {
     const std::string sql =
-        "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),"
-        "format(h4,'0#'),format(h5,'0#')+' + '+format(l1,'0#')+' '+format(l2,'0#'),' │' from dlt order by qs desc";
+        "select top 1 ' '+format(rq,'mm.dd')+' "
+        "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),"
+        "format(h4,'0#'),format(h5,'0#')+' + '+format(l1,'0#')+' '+format(l2,'0#'),' │' from dlt "
+        "order by qs desc";
     for (auto _ : state) benchmark::DoNotOptimize(Translate(sql));
 }
 

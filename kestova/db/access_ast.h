@@ -11,13 +11,25 @@ namespace kestova {
 struct CSelectStmt;
 
 enum class ExprKind {
-    Number, String, Date, Null, Boolean, Parameter, Column,
-    Unary,       // text: "-", "+", "NOT"
-    Binary,      // text: "+", "-", "*", "/", "\\", "MOD", "^", "&", "AND", "OR", "XOR", "EQV", "IMP"
-    Compare,     // text: "=", "<>", "<", ">", "<=", ">="
-    Like, Between, InList, InSelect, IsNull, Exists,
+    Number,
+    String,
+    Date,
+    Null,
+    Boolean,
+    Parameter,
+    Column,
+    Unary,    // text: "-", "+", "NOT"
+    Binary,   // text: "+", "-", "*", "/", "\\", "MOD", "^", "&", "AND", "OR", "XOR", "EQV", "IMP"
+    Compare,  // text: "=", "<>", "<", ">", "<=", ">="
+    Like,
+    Between,
+    InList,
+    InSelect,
+    IsNull,
+    Exists,
     Quantified,  // text: the comparison; qualifier: "ANY" or "ALL"
-    Subquery, Call
+    Subquery,
+    Call
 };
 
 struct CExpr {
@@ -36,7 +48,7 @@ struct CExpr {
 using ExprPtr = std::unique_ptr<CExpr>;
 
 struct CSelectItem {
-    ExprPtr expr;                // null for * and t.*
+    ExprPtr expr;               // null for * and t.*
     std::string starQualifier;  // t of t.*
     std::string alias;
 };
@@ -91,19 +103,27 @@ struct CColumnDef {
 };
 
 struct CStatement {
-    enum class Kind { Select, Insert, Update, Delete, CreateTable, DropTable, CreateIndex, DropIndex } kind =
-        Kind::Select;
+    enum class Kind {
+        Select,
+        Insert,
+        Update,
+        Delete,
+        CreateTable,
+        DropTable,
+        CreateIndex,
+        DropIndex
+    } kind = Kind::Select;
     std::unique_ptr<CSelectStmt> select;  // SELECT, INSERT ... SELECT
     std::string table;
-    std::vector<std::string> columns;             // INSERT column list, index columns
-    std::vector<bool> descending;                 // index columns
-    std::vector<ExprPtr> values;                  // INSERT ... VALUES
+    std::vector<std::string> columns;              // INSERT column list, index columns
+    std::vector<bool> descending;                  // index columns
+    std::vector<ExprPtr> values;                   // INSERT ... VALUES
     std::vector<std::pair<ExprPtr, ExprPtr>> set;  // UPDATE targets and values
     ExprPtr where;
-    std::vector<CColumnDef> columnDefs;            // CREATE TABLE
-    std::vector<std::string> primaryKey;           // CREATE TABLE ... PRIMARY KEY (a, b)
+    std::vector<CColumnDef> columnDefs;   // CREATE TABLE
+    std::vector<std::string> primaryKey;  // CREATE TABLE ... PRIMARY KEY (a, b)
     std::vector<std::vector<std::string>> uniqueKeys;
-    std::string index;                             // CREATE / DROP INDEX
+    std::string index;  // CREATE / DROP INDEX
     bool uniqueIndex = false;
 };
 

@@ -211,7 +211,8 @@ std::string DateText(const CAccDate& date) {
 
 double DateToSerial(const CAccDate& date) {
     double frac = date.seconds / 86400.0;
-    return date.days >= 0 ? static_cast<double>(date.days) + frac : static_cast<double>(date.days) - frac;
+    return date.days >= 0 ? static_cast<double>(date.days) + frac
+                          : static_cast<double>(date.days) - frac;
 }
 
 bool DateFromSerial(double serial, CAccDate& date) {
@@ -273,17 +274,28 @@ bool ParseDateInterval(std::string_view text, DateInterval& interval) {
         if (IsBlank(c)) continue;
         t += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
-    if (t == "yyyy") interval = DateInterval::Year;
-    else if (t == "q") interval = DateInterval::Quarter;
-    else if (t == "m") interval = DateInterval::Month;
-    else if (t == "y") interval = DateInterval::DayOfYear;
-    else if (t == "d") interval = DateInterval::Day;
-    else if (t == "w") interval = DateInterval::Weekday;
-    else if (t == "ww") interval = DateInterval::Week;
-    else if (t == "h") interval = DateInterval::Hour;
-    else if (t == "n") interval = DateInterval::Minute;
-    else if (t == "s") interval = DateInterval::Second;
-    else return false;
+    if (t == "yyyy")
+        interval = DateInterval::Year;
+    else if (t == "q")
+        interval = DateInterval::Quarter;
+    else if (t == "m")
+        interval = DateInterval::Month;
+    else if (t == "y")
+        interval = DateInterval::DayOfYear;
+    else if (t == "d")
+        interval = DateInterval::Day;
+    else if (t == "w")
+        interval = DateInterval::Weekday;
+    else if (t == "ww")
+        interval = DateInterval::Week;
+    else if (t == "h")
+        interval = DateInterval::Hour;
+    else if (t == "n")
+        interval = DateInterval::Minute;
+    else if (t == "s")
+        interval = DateInterval::Second;
+    else
+        return false;
     return true;
 }
 
@@ -319,7 +331,9 @@ bool DateAddInterval(DateInterval interval, int64_t number, CAccDate& date) {
         case DateInterval::Hour:
         case DateInterval::Minute:
         case DateInterval::Second: {
-            int64_t unit = interval == DateInterval::Hour ? 3600 : interval == DateInterval::Minute ? 60 : 1;
+            int64_t unit = interval == DateInterval::Hour     ? 3600
+                           : interval == DateInterval::Minute ? 60
+                                                              : 1;
             int64_t total = result.days * 86400 + result.seconds + number * unit;
             result.days = FloorDiv(total, 86400);
             result.seconds = static_cast<int32_t>(total - result.days * 86400);
@@ -331,8 +345,8 @@ bool DateAddInterval(DateInterval interval, int64_t number, CAccDate& date) {
     return true;
 }
 
-int64_t DateDiffInterval(DateInterval interval, const CAccDate& d1, const CAccDate& d2, int firstDay,
-                         int firstWeek) {
+int64_t DateDiffInterval(DateInterval interval, const CAccDate& d1, const CAccDate& d2,
+                         int firstDay, int firstWeek) {
     (void)firstWeek;  // counting boundaries does not depend on where week 1 starts
     int y1, m1, dd1, y2, m2, dd2;
     CivilFromDays(d1.days, y1, m1, dd1);
@@ -341,7 +355,8 @@ int64_t DateDiffInterval(DateInterval interval, const CAccDate& d1, const CAccDa
         case DateInterval::Year:
             return y2 - y1;
         case DateInterval::Quarter:
-            return (static_cast<int64_t>(y2) * 4 + (m2 - 1) / 3) - (static_cast<int64_t>(y1) * 4 + (m1 - 1) / 3);
+            return (static_cast<int64_t>(y2) * 4 + (m2 - 1) / 3) -
+                   (static_cast<int64_t>(y1) * 4 + (m1 - 1) / 3);
         case DateInterval::Month:
             return (static_cast<int64_t>(y2) * 12 + m2) - (static_cast<int64_t>(y1) * 12 + m1);
         case DateInterval::DayOfYear:
@@ -370,16 +385,26 @@ int64_t DatePartInterval(DateInterval interval, const CAccDate& date, int firstD
     int y, m, d;
     CivilFromDays(date.days, y, m, d);
     switch (interval) {
-        case DateInterval::Year: return y;
-        case DateInterval::Quarter: return (m - 1) / 3 + 1;
-        case DateInterval::Month: return m;
-        case DateInterval::DayOfYear: return DayOfYear(date.days);
-        case DateInterval::Day: return d;
-        case DateInterval::Weekday: return WeekdayOf(date.days, firstDay);
-        case DateInterval::Week: return WeekOfYear(date.days, firstDay, firstWeek);
-        case DateInterval::Hour: return date.seconds / 3600;
-        case DateInterval::Minute: return date.seconds / 60 % 60;
-        case DateInterval::Second: return date.seconds % 60;
+        case DateInterval::Year:
+            return y;
+        case DateInterval::Quarter:
+            return (m - 1) / 3 + 1;
+        case DateInterval::Month:
+            return m;
+        case DateInterval::DayOfYear:
+            return DayOfYear(date.days);
+        case DateInterval::Day:
+            return d;
+        case DateInterval::Weekday:
+            return WeekdayOf(date.days, firstDay);
+        case DateInterval::Week:
+            return WeekOfYear(date.days, firstDay, firstWeek);
+        case DateInterval::Hour:
+            return date.seconds / 3600;
+        case DateInterval::Minute:
+            return date.seconds / 60 % 60;
+        case DateInterval::Second:
+            return date.seconds % 60;
     }
     return 0;
 }

@@ -15,7 +15,18 @@ struct CAccDate {
     int32_t seconds = 0;  // 0 .. 86399
 };
 
-enum class DateInterval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute, Second };
+enum class DateInterval {
+    Year,
+    Quarter,
+    Month,
+    DayOfYear,
+    Day,
+    Weekday,
+    Week,
+    Hour,
+    Minute,
+    Second
+};
 
 int64_t DaysFromCivil(int64_t year, int month, int day);
 void CivilFromDays(int64_t days, int& year, int& month, int& day);
@@ -50,8 +61,8 @@ bool ParseDateInterval(std::string_view text, DateInterval& interval);
 // False when the result falls outside years 100 to 9999.
 bool DateAddInterval(DateInterval interval, int64_t number, CAccDate& date);
 // Boundaries crossed from d1 to d2 (negative when d1 is later).
-int64_t DateDiffInterval(DateInterval interval, const CAccDate& d1, const CAccDate& d2, int firstDay,
-                         int firstWeek);
+int64_t DateDiffInterval(DateInterval interval, const CAccDate& d1, const CAccDate& d2,
+                         int firstDay, int firstWeek);
 int64_t DatePartInterval(DateInterval interval, const CAccDate& date, int firstDay, int firstWeek);
 
 }  // namespace kestova

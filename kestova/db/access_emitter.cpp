@@ -26,13 +26,16 @@ std::string Upper(std::string s) {
 
 bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
-bool IsNumeric(AccType t) { return t == AccType::Integer || t == AccType::Real || t == AccType::Bool; }
+bool IsNumeric(AccType t) {
+    return t == AccType::Integer || t == AccType::Real || t == AccType::Bool;
+}
 
 AccType Unify(AccType a, AccType b) {
     if (a == b) return a;
     if (a == AccType::Null) return b;
     if (b == AccType::Null) return a;
-    if (IsNumeric(a) && IsNumeric(b)) return (a == AccType::Real || b == AccType::Real) ? AccType::Real : AccType::Integer;
+    if (IsNumeric(a) && IsNumeric(b))
+        return (a == AccType::Real || b == AccType::Real) ? AccType::Real : AccType::Integer;
     return AccType::Unknown;
 }
 
@@ -64,7 +67,8 @@ struct CTypedName {
 
 std::vector<CTypedName> DrawTableColumns(const CKnownTable& t) {
     std::vector<CTypedName> cols{{"QS", AccType::Text}, {"RQ", AccType::Date}};
-    for (int i = 1; i <= t.mainNumbers; ++i) cols.push_back({"H" + std::to_string(i), AccType::Integer});
+    for (int i = 1; i <= t.mainNumbers; ++i)
+        cols.push_back({"H" + std::to_string(i), AccType::Integer});
     std::string extras = t.extras;
     size_t pos = 0;
     while (pos < extras.size()) {
@@ -77,14 +81,18 @@ std::vector<CTypedName> DrawTableColumns(const CKnownTable& t) {
     return cols;
 }
 
-bool IsTextLike(AccType t) { return t == AccType::Text || t == AccType::Date || t == AccType::Unknown; }
+bool IsTextLike(AccType t) {
+    return t == AccType::Text || t == AccType::Date || t == AccType::Unknown;
+}
 
 std::string FormatNumberLiteral(double v) {
     // TOP beyond any table's size means every row.
     if (v > 1e18) v = 1e18;
     char buf[64];
-    if (std::trunc(v) == v) std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-    else std::snprintf(buf, sizeof buf, "%.17g", v);
+    if (std::trunc(v) == v)
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+    else
+        std::snprintf(buf, sizeof buf, "%.17g", v);
     return buf;
 }
 
@@ -105,7 +113,8 @@ bool HasAggregate(const CExpr& e) {
 }
 
 bool IsPosition(const CExpr& e) {
-    return e.kind == ExprKind::Number && e.text.find_first_not_of("0123456789") == std::string::npos;
+    return e.kind == ExprKind::Number &&
+           e.text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 }  // namespace
@@ -128,9 +137,13 @@ std::string QuoteSqlText(const std::string& text) {
     return out + "'";
 }
 
-std::string CAccessEmitter::AsValue(const CEmitted& r) { return r.condition ? "(- " + r.sql + ")" : r.sql; }
+std::string CAccessEmitter::AsValue(const CEmitted& r) {
+    return r.condition ? "(- " + r.sql + ")" : r.sql;
+}
 
-std::string CAccessEmitter::Excerpt(const CExpr& e) const { return SqlExcerpt(m_source, e.begin, e.end); }
+std::string CAccessEmitter::Excerpt(const CExpr& e) const {
+    return SqlExcerpt(m_source, e.begin, e.end);
+}
 
 void CAccessEmitter::Unsupported(const std::string& what) const {
     throw CSqlTranslateError("Unsupported in this program: " + what + ".");
@@ -143,9 +156,11 @@ std::string CAccessEmitter::EmitStatement(const CStatement& st) {
         case CStatement::Kind::Select: {
             CShape shape;
             const CSelectStmt& s = *st.select;
-            if (s.branches.size() == 1 && s.branches[0].core && !s.branches[0].core->intoTable.empty()) {
+            if (s.branches.size() == 1 && s.branches[0].core &&
+                !s.branches[0].core->intoTable.empty()) {
                 std::string target = s.branches[0].core->intoTable;
-                return "CREATE TABLE " + QuoteSqlName(target) + " AS " + EmitSelectStmt(s, nullptr, shape, true);
+                return "CREATE TABLE " + QuoteSqlName(target) + " AS " +
+                       EmitSelectStmt(s, nullptr, shape, true);
             }
             return EmitSelectStmt(s, nullptr, shape, false);
         }
@@ -153,7 +168,8 @@ std::string CAccessEmitter::EmitStatement(const CStatement& st) {
             std::string sql = "INSERT INTO " + QuoteSqlName(st.table);
             if (!st.columns.empty()) {
                 sql += " (";
-                for (size_t i = 0; i < st.columns.size(); ++i) sql += (i ? ", " : "") + QuoteSqlName(st.columns[i]);
+                for (size_t i = 0; i < st.columns.size(); ++i)
+                    sql += (i ? ", " : "") + QuoteSqlName(st.columns[i]);
                 sql += ")";
             }
             if (st.select) {
@@ -168,11 +184,13 @@ std::string CAccessEmitter::EmitStatement(const CStatement& st) {
             for (size_t i = 0; i < st.values.size(); ++i) {
                 CEmitted r = Emit(*st.values[i], empty);
                 std::string v = AsValue(r);
-                std::string target = i < st.columns.size()   ? st.columns[i]
-                                     : st.columns.empty() && i < tableColumns.size() ? tableColumns[i].name
-                                                                                      : std::string();
+                std::string target = i < st.columns.size() ? st.columns[i]
+                                     : st.columns.empty() && i < tableColumns.size()
+                                         ? tableColumns[i].name
+                                         : std::string();
                 // A draw date given as any date text is stored in the ISO form.
-                if (known && SameName(target, "RQ") && r.type != AccType::Date) v = "acc_datestore(" + v + ")";
+                if (known && SameName(target, "RQ") && r.type != AccType::Date)
+                    v = "acc_datestore(" + v + ")";
                 sql += (i ? ", " : "") + v;
             }
             return sql + ")";
@@ -184,7 +202,8 @@ std::string CAccessEmitter::EmitStatement(const CStatement& st) {
             const CKnownTable* known = FindDrawTable(st.table);
             if (known) {
                 src.known = src.drawTable = true;
-                for (const auto& c : DrawTableColumns(*known)) src.columns.push_back({c.name, c.type});
+                for (const auto& c : DrawTableColumns(*known))
+                    src.columns.push_back({c.name, c.type});
             }
             scope.sources.push_back(src);
             scope.singleTable = true;
@@ -193,7 +212,8 @@ std::string CAccessEmitter::EmitStatement(const CStatement& st) {
                 const CExpr& target = *st.set[i].first;
                 CEmitted r = Emit(*st.set[i].second, scope);
                 std::string v = AsValue(r);
-                if (known && SameName(target.text, "RQ") && r.type != AccType::Date) v = "acc_datestore(" + v + ")";
+                if (known && SameName(target.text, "RQ") && r.type != AccType::Date)
+                    v = "acc_datestore(" + v + ")";
                 sql += (i ? ", " : "") + QuoteSqlName(target.text) + " = " + v;
             }
             if (st.where) sql += " WHERE " + AsCondition(Emit(*st.where, scope, true));
@@ -205,7 +225,8 @@ std::string CAccessEmitter::EmitStatement(const CStatement& st) {
             src.key = st.table;
             if (const CKnownTable* known = FindDrawTable(st.table)) {
                 src.known = src.drawTable = true;
-                for (const auto& c : DrawTableColumns(*known)) src.columns.push_back({c.name, c.type});
+                for (const auto& c : DrawTableColumns(*known))
+                    src.columns.push_back({c.name, c.type});
             }
             scope.sources.push_back(src);
             std::string sql = "DELETE FROM " + QuoteSqlName(st.table);
@@ -217,37 +238,47 @@ std::string CAccessEmitter::EmitStatement(const CStatement& st) {
             bool counterKey = false;
             for (size_t i = 0; i < st.columnDefs.size(); ++i) {
                 const CColumnDef& c = st.columnDefs[i];
-                static const char* const kText[] = {"TEXT", "CHAR", "VARCHAR", "CHARACTER", "STRING", "ALPHANUMERIC",
-                                                    "NCHAR", "NVARCHAR", "MEMO", "LONGTEXT", "LONGCHAR", "NOTE",
-                                                    "NTEXT", "GUID", "UNIQUEIDENTIFIER"};
-                static const char* const kInteger[] = {"BYTE", "TINYINT", "INTEGER1", "SHORT", "SMALLINT",
-                                                       "INTEGER2", "LONG", "INT", "INTEGER", "INTEGER4",
-                                                       "YESNO", "BIT", "LOGICAL", "LOGICAL1", "BOOLEAN"};
-                static const char* const kReal[] = {"SINGLE", "REAL", "FLOAT4", "IEEESINGLE", "DOUBLE", "FLOAT",
-                                                    "FLOAT8", "IEEEDOUBLE", "NUMBER", "NUMERIC", "DECIMAL", "DEC",
-                                                    "CURRENCY", "MONEY"};
+                static const char* const kText[] = {
+                    "TEXT",         "CHAR",  "VARCHAR",  "CHARACTER", "STRING",
+                    "ALPHANUMERIC", "NCHAR", "NVARCHAR", "MEMO",      "LONGTEXT",
+                    "LONGCHAR",     "NOTE",  "NTEXT",    "GUID",      "UNIQUEIDENTIFIER"};
+                static const char* const kInteger[] = {"BYTE",     "TINYINT",  "INTEGER1", "SHORT",
+                                                       "SMALLINT", "INTEGER2", "LONG",     "INT",
+                                                       "INTEGER",  "INTEGER4", "YESNO",    "BIT",
+                                                       "LOGICAL",  "LOGICAL1", "BOOLEAN"};
+                static const char* const kReal[] = {
+                    "SINGLE",     "REAL",   "FLOAT4",  "IEEESINGLE", "DOUBLE", "FLOAT",    "FLOAT8",
+                    "IEEEDOUBLE", "NUMBER", "NUMERIC", "DECIMAL",    "DEC",    "CURRENCY", "MONEY"};
                 static const char* const kDate[] = {"DATETIME", "DATE", "TIME", "TIMESTAMP"};
-                static const char* const kBlob[] = {"BINARY", "VARBINARY", "LONGBINARY", "IMAGE", "OLEOBJECT",
-                                                    "GENERAL"};
+                static const char* const kBlob[] = {"BINARY", "VARBINARY", "LONGBINARY",
+                                                    "IMAGE",  "OLEOBJECT", "GENERAL"};
                 auto in = [&](const char* const* list, size_t n) {
                     for (size_t k = 0; k < n; ++k)
                         if (c.type == list[k]) return true;
                     return false;
                 };
                 std::string type;
-                bool counter = c.type == "COUNTER" || c.type == "AUTOINCREMENT" || c.type == "IDENTITY";
-                if (in(kText, std::size(kText))) type = "TEXT COLLATE NOCASE";
-                else if (in(kInteger, std::size(kInteger)) || counter) type = "INTEGER";
-                else if (in(kReal, std::size(kReal))) type = "REAL";
-                else if (in(kDate, std::size(kDate))) type = "TEXT";
-                else if (in(kBlob, std::size(kBlob))) type = "BLOB";
-                else throw CSqlTranslateError("Syntax error in field definition.");
+                bool counter =
+                    c.type == "COUNTER" || c.type == "AUTOINCREMENT" || c.type == "IDENTITY";
+                if (in(kText, std::size(kText)))
+                    type = "TEXT COLLATE NOCASE";
+                else if (in(kInteger, std::size(kInteger)) || counter)
+                    type = "INTEGER";
+                else if (in(kReal, std::size(kReal)))
+                    type = "REAL";
+                else if (in(kDate, std::size(kDate)))
+                    type = "TEXT";
+                else if (in(kBlob, std::size(kBlob)))
+                    type = "BLOB";
+                else
+                    throw CSqlTranslateError("Syntax error in field definition.");
                 sql += (i ? ", " : "") + QuoteSqlName(c.name) + " " + type;
                 if (counter) {
                     bool otherKey = !st.primaryKey.empty();
                     for (const auto& d : st.columnDefs)
                         if (&d != &c && d.primaryKey) otherKey = true;
-                    if (otherKey || counterKey) Unsupported("a COUNTER field beside another primary key");
+                    if (otherKey || counterKey)
+                        Unsupported("a COUNTER field beside another primary key");
                     // Only an INTEGER PRIMARY KEY numbers itself in SQLite.
                     sql += " PRIMARY KEY AUTOINCREMENT";
                     counterKey = true;
@@ -259,7 +290,8 @@ std::string CAccessEmitter::EmitStatement(const CStatement& st) {
             }
             auto list = [](const std::vector<std::string>& names) {
                 std::string s = "(";
-                for (size_t i = 0; i < names.size(); ++i) s += (i ? ", " : "") + QuoteSqlName(names[i]);
+                for (size_t i = 0; i < names.size(); ++i)
+                    s += (i ? ", " : "") + QuoteSqlName(names[i]);
                 return s + ")";
             };
             if (!st.primaryKey.empty()) {
@@ -272,10 +304,12 @@ std::string CAccessEmitter::EmitStatement(const CStatement& st) {
         case CStatement::Kind::DropTable:
             return "DROP TABLE " + QuoteSqlName(st.table);
         case CStatement::Kind::CreateIndex: {
-            std::string sql = std::string("CREATE ") + (st.uniqueIndex ? "UNIQUE " : "") + "INDEX " +
-                              QuoteSqlName(st.index) + " ON " + QuoteSqlName(st.table) + " (";
+            std::string sql = std::string("CREATE ") + (st.uniqueIndex ? "UNIQUE " : "") +
+                              "INDEX " + QuoteSqlName(st.index) + " ON " + QuoteSqlName(st.table) +
+                              " (";
             for (size_t i = 0; i < st.columns.size(); ++i)
-                sql += (i ? ", " : "") + QuoteSqlName(st.columns[i]) + (st.descending[i] ? " DESC" : "");
+                sql += (i ? ", " : "") + QuoteSqlName(st.columns[i]) +
+                       (st.descending[i] ? " DESC" : "");
             return sql + ")";
         }
         case CStatement::Kind::DropIndex:
@@ -286,8 +320,8 @@ std::string CAccessEmitter::EmitStatement(const CStatement& st) {
 
 // ---- SELECT --------------------------------------------------------------------
 
-std::string CAccessEmitter::EmitSelectStmt(const CSelectStmt& stmt, const CScope* outer, CShape& shape,
-                                           bool allowInto) {
+std::string CAccessEmitter::EmitSelectStmt(const CSelectStmt& stmt, const CScope* outer,
+                                           CShape& shape, bool allowInto) {
     for (const auto& b : stmt.branches)
         if (b.core && !b.core->intoTable.empty() && !(allowInto && stmt.branches.size() == 1))
             Unsupported("SELECT ... INTO inside another statement or a union");
@@ -340,7 +374,8 @@ std::string CAccessEmitter::EmitSelectStmt(const CSelectStmt& stmt, const CScope
             shape = branchShape;
         } else {
             sql += stmt.unionAll[i - 1] ? " UNION ALL " : " UNION ";
-            if (!branchShape.known || branchShape.columns.size() != shape.columns.size()) shape.known = false;
+            if (!branchShape.known || branchShape.columns.size() != shape.columns.size())
+                shape.known = false;
             for (size_t k = 0; k < shape.columns.size() && k < branchShape.columns.size(); ++k)
                 shape.columns[k].type = Unify(shape.columns[k].type, branchShape.columns[k].type);
         }
@@ -381,7 +416,8 @@ std::string CAccessEmitter::EmitFrom(const CFromNode& node, CScope& scope) {
             src.key = node.alias.empty() ? node.table : node.alias;
             if (const CKnownTable* known = FindDrawTable(node.table)) {
                 src.known = src.drawTable = true;
-                for (const auto& c : DrawTableColumns(*known)) src.columns.push_back({c.name, c.type});
+                for (const auto& c : DrawTableColumns(*known))
+                    src.columns.push_back({c.name, c.type});
             }
             scope.sources.push_back(src);
             std::string sql = QuoteSqlName(node.table);
@@ -411,12 +447,14 @@ std::string CAccessEmitter::EmitFrom(const CFromNode& node, CScope& scope) {
     return {};
 }
 
-std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<COrderTerm>& orderBy,
-                                     const CScope* outer, CShape& shape) {
+std::string CAccessEmitter::EmitCore(const CSelectCore& core,
+                                     const std::vector<COrderTerm>& orderBy, const CScope* outer,
+                                     CShape& shape) {
     CScope scope;
     scope.outer = outer;
     std::string from;
-    for (size_t i = 0; i < core.from.size(); ++i) from += (i ? ", " : "") + EmitFrom(*core.from[i], scope);
+    for (size_t i = 0; i < core.from.size(); ++i)
+        from += (i ? ", " : "") + EmitFrom(*core.from[i], scope);
     scope.singleTable = core.from.size() == 1 && core.from[0]->kind == CFromNode::Kind::Table;
     if (core.distinctRow && !scope.singleTable && !core.from.empty())
         Unsupported("DISTINCTROW over several tables");
@@ -437,7 +475,8 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
             shape.columns.push_back(c);
             CFlatItem f;
             f.resolved = true;
-            f.value.sql = (src.key.empty() ? "" : QuoteSqlName(src.key) + ".") + QuoteSqlName(c.name);
+            f.value.sql =
+                (src.key.empty() ? "" : QuoteSqlName(src.key) + ".") + QuoteSqlName(c.name);
             f.value.type = c.type;
             f.value.column = true;
             f.value.noCase = src.drawTable && (c.type == AccType::Text || c.type == AccType::Date);
@@ -458,8 +497,10 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
                 for (const auto& src : scope.sources)
                     if (SameName(src.key, item.starQualifier)) found = &src;
                 items += QuoteSqlName(item.starQualifier) + ".*";
-                if (found) addSourceColumns(*found);
-                else shape.known = false, flat.push_back(CFlatItem{});
+                if (found)
+                    addSourceColumns(*found);
+                else
+                    shape.known = false, flat.push_back(CFlatItem{});
             }
             continue;
         }
@@ -499,7 +540,8 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
         for (size_t i = 0; i < core.groupBy.size(); ++i) {
             CEmitted r = Emit(*core.groupBy[i], scope);
             std::string term = AsValue(r);
-            if (IsTextLike(r.type) && !r.noCase && core.groupBy[i]->kind != ExprKind::Number) term += " COLLATE NOCASE";
+            if (IsTextLike(r.type) && !r.noCase && core.groupBy[i]->kind != ExprKind::Number)
+                term += " COLLATE NOCASE";
             rest += (i ? ", " : "") + term;
         }
     }
@@ -558,7 +600,8 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
     if (orderBy.empty() || unique) {
         // Without an order, or ordered by the issue key, no two rows tie.
         if (!core.topPercent) return sql + " LIMIT " + n;
-        return sql + " LIMIT (SELECT acc_toppercent(count(*), " + n + ") FROM (" + head + items + rest + "))";
+        return sql + " LIMIT (SELECT acc_toppercent(count(*), " + n + ") FROM (" + head + items +
+               rest + "))";
     }
     // Access keeps every row that ties with the last one on the ORDER BY
     // values. With one key on plain rows, keep the rows whose key does not
@@ -573,7 +616,8 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
     if (!core.topPercent && keys.size() == 1 && !core.distinct && !aggregate && !volatileKey) {
         const std::string& k = keys[0];
         std::string offset = " LIMIT 1 OFFSET " + FormatNumberLiteral(core.topValue - 1);
-        std::string nth = "(SELECT " + k + rest + " ORDER BY " + k + (descending[0] ? " DESC" : "") + offset + ")";
+        std::string nth = "(SELECT " + k + rest + " ORDER BY " + k +
+                          (descending[0] ? " DESC" : "") + offset + ")";
         std::string keep;
         if (core.topValue < 1) {
             keep = "0";
@@ -582,7 +626,8 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
             keep = "(" + nth + " IS NULL OR " + k + " >= " + nth + ")";
         } else {
             // Nulls sort first and always come within the n-th key.
-            keep = "(NOT EXISTS (SELECT 1" + rest + offset + ") OR " + k + " IS NULL OR " + k + " <= " + nth + ")";
+            keep = "(NOT EXISTS (SELECT 1" + rest + offset + ") OR " + k + " IS NULL OR " + k +
+                   " <= " + nth + ")";
         }
         std::string where = whereCondition.empty() ? keep : "(" + whereCondition + ") AND " + keep;
         return head + items + fromClause + " WHERE " + where + " ORDER BY " + order;
@@ -599,13 +644,15 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core, const std::vector<
         }
         source = " FROM (SELECT DISTINCT " + items + distinctKeys + rest + ")";
     } else {
-        for (size_t i = 0; i < keys.size(); ++i) window += (i ? ", " : "") + keys[i] + (descending[i] ? " DESC" : "");
+        for (size_t i = 0; i < keys.size(); ++i)
+            window += (i ? ", " : "") + keys[i] + (descending[i] ? " DESC" : "");
         source = rest;
     }
     std::string ranked = "SELECT rank() OVER (ORDER BY " + window + ") AS \"_r\"";
     if (core.topPercent) ranked += ", count(*) OVER () AS \"_n\"";
     ranked += source;
-    std::string keep = core.topPercent ? "(\"_r\" - 1) * 100 < " + n + " * \"_n\"" : "\"_r\" <= " + n;
+    std::string keep =
+        core.topPercent ? "(\"_r\" - 1) * 100 < " + n + " * \"_n\"" : "\"_r\" <= " + n;
     sql += " LIMIT (SELECT count(*) FROM (" + ranked + ") WHERE " + keep + ")";
     return sql;
 }
@@ -646,15 +693,16 @@ void CAccessEmitter::CheckGrouped(const CExpr& e, const CExpr& item, const CScop
         if (g == sql) return;
     if (e.kind == ExprKind::Column) {
         if (IsLocalColumn(e, scope))
-            throw CSqlTranslateError("You tried to execute a query that does not include the specified expression '" +
-                                     Excerpt(item) + "' as part of an aggregate function.");
+            throw CSqlTranslateError(
+                "You tried to execute a query that does not include the specified expression '" +
+                Excerpt(item) + "' as part of an aggregate function.");
         return;
     }
     for (const auto& a : e.args) CheckGrouped(*a, item, scope, grouped);
 }
 
-void CAccessEmitter::CheckAccessRules(const CSelectCore& core, const std::vector<COrderTerm>& orderBy,
-                                      const CScope& scope) {
+void CAccessEmitter::CheckAccessRules(const CSelectCore& core,
+                                      const std::vector<COrderTerm>& orderBy, const CScope& scope) {
     auto isAlias = [&](const CExpr& e) {
         if (e.kind != ExprKind::Column || !e.qualifier.empty()) return false;
         for (const auto& item : core.items)
@@ -688,21 +736,24 @@ void CAccessEmitter::CheckAccessRules(const CSelectCore& core, const std::vector
             bool found = false;
             for (const auto& s : selected) found = found || s == sql;
             if (!found)
-                throw CSqlTranslateError("ORDER BY clause (" + Excerpt(*term.expr) + ") conflicts with DISTINCT.");
+                throw CSqlTranslateError("ORDER BY clause (" + Excerpt(*term.expr) +
+                                         ") conflicts with DISTINCT.");
         }
     }
 }
 
 // ---- expressions ---------------------------------------------------------------
 
-std::string CAccessEmitter::EmitSubquery(const CSelectStmt& stmt, const CScope& scope, CShape& shape) {
+std::string CAccessEmitter::EmitSubquery(const CSelectStmt& stmt, const CScope& scope,
+                                         CShape& shape) {
     return EmitSelectStmt(stmt, &scope, shape, false);
 }
 
 CAccessEmitter::CEmitted CAccessEmitter::EmitColumn(const CExpr& e, const CScope& scope) {
     CEmitted r;
     r.column = true;
-    r.sql = e.qualifier.empty() ? QuoteSqlName(e.text) : QuoteSqlName(e.qualifier) + "." + QuoteSqlName(e.text);
+    r.sql = e.qualifier.empty() ? QuoteSqlName(e.text)
+                                : QuoteSqlName(e.qualifier) + "." + QuoteSqlName(e.text);
     for (const CScope* s = &scope; s; s = s->outer) {
         bool anyUnknown = false;
         for (const auto& src : s->sources) {
@@ -711,7 +762,8 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitColumn(const CExpr& e, const CScope
                 if (!SameName(c.name, e.text)) continue;
                 r.type = c.type;
                 r.noCase = src.drawTable && (c.type == AccType::Text || c.type == AccType::Date);
-                r.uniqueKey = s == &scope && src.drawTable && s->singleTable && SameName(c.name, "QS");
+                r.uniqueKey =
+                    s == &scope && src.drawTable && s->singleTable && SameName(c.name, "QS");
                 return r;
             }
             if (!src.known) anyUnknown = true;
@@ -722,12 +774,14 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitColumn(const CExpr& e, const CScope
     return r;
 }
 
-CAccessEmitter::CEmitted CAccessEmitter::Emit(const CExpr& e, const CScope& scope, bool wantCondition) {
+CAccessEmitter::CEmitted CAccessEmitter::Emit(const CExpr& e, const CScope& scope,
+                                              bool wantCondition) {
     CEmitted r;
     switch (e.kind) {
         case ExprKind::Number:
             r.sql = e.text;
-            r.type = e.text.find_first_of(".eE") == std::string::npos ? AccType::Integer : AccType::Real;
+            r.type =
+                e.text.find_first_of(".eE") == std::string::npos ? AccType::Integer : AccType::Real;
             return r;
         case ExprKind::String:
             r.sql = QuoteSqlText(e.text);
@@ -800,8 +854,8 @@ CAccessEmitter::CEmitted CAccessEmitter::Emit(const CExpr& e, const CScope& scop
                 if (IsNumeric(hi.type)) his = "acc_cdate(" + his + ")";
             }
             bool numeric = IsNumeric(x.type) && IsNumeric(lo.type) && IsNumeric(hi.type);
-            r.sql = "(" + xs + (numeric ? "" : " COLLATE NOCASE") + (e.negated ? " NOT" : "") + " BETWEEN " + los +
-                    " AND " + his + ")";
+            r.sql = "(" + xs + (numeric ? "" : " COLLATE NOCASE") + (e.negated ? " NOT" : "") +
+                    " BETWEEN " + los + " AND " + his + ")";
             r.type = AccType::Bool;
             r.condition = true;
             return r;
@@ -815,8 +869,8 @@ CAccessEmitter::CEmitted CAccessEmitter::Emit(const CExpr& e, const CScope& scop
                 if (x.type == AccType::Date && IsNumeric(v.type)) vs = "acc_cdate(" + vs + ")";
                 list += (i > 1 ? ", " : "") + vs;
             }
-            r.sql = "(" + AsValue(x) + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") + (e.negated ? " NOT" : "") +
-                    " IN (" + list + "))";
+            r.sql = "(" + AsValue(x) + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") +
+                    (e.negated ? " NOT" : "") + " IN (" + list + "))";
             r.type = AccType::Bool;
             r.condition = true;
             return r;
@@ -825,14 +879,15 @@ CAccessEmitter::CEmitted CAccessEmitter::Emit(const CExpr& e, const CScope& scop
             CEmitted x = Emit(*e.args[0], scope);
             CShape shape;
             std::string sub = EmitSubquery(*e.select, scope, shape);
-            r.sql = "(" + AsValue(x) + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") + (e.negated ? " NOT" : "") +
-                    " IN (" + sub + "))";
+            r.sql = "(" + AsValue(x) + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") +
+                    (e.negated ? " NOT" : "") + " IN (" + sub + "))";
             r.type = AccType::Bool;
             r.condition = true;
             return r;
         }
         case ExprKind::IsNull: {
-            r.sql = "(" + AsValue(Emit(*e.args[0], scope)) + (e.negated ? " IS NOT NULL)" : " IS NULL)");
+            r.sql = "(" + AsValue(Emit(*e.args[0], scope)) +
+                    (e.negated ? " IS NOT NULL)" : " IS NULL)");
             r.type = AccType::Bool;
             r.condition = true;
             return r;
@@ -853,8 +908,8 @@ CAccessEmitter::CEmitted CAccessEmitter::Emit(const CExpr& e, const CScope& scop
             CEmitted x = Emit(*e.args[0], scope);
             CShape shape;
             std::string sub = EmitSubquery(*e.select, scope, shape);
-            r.sql = "(" + AsValue(x) + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") + (any ? "" : " NOT") + " IN (" +
-                    sub + "))";
+            r.sql = "(" + AsValue(x) + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") +
+                    (any ? "" : " NOT") + " IN (" + sub + "))";
             r.type = AccType::Bool;
             r.condition = true;
             return r;
@@ -873,7 +928,8 @@ CAccessEmitter::CEmitted CAccessEmitter::Emit(const CExpr& e, const CScope& scop
 
 // A text literal compared with a date is read as a date, as Access does:
 // rq = '2024/1/8' finds the draw of 2024-01-08.
-CAccessEmitter::CEmitted CAccessEmitter::EmitDateOperand(const CExpr& e, const CScope& scope, AccType otherType) {
+CAccessEmitter::CEmitted CAccessEmitter::EmitDateOperand(const CExpr& e, const CScope& scope,
+                                                         AccType otherType) {
     if (otherType == AccType::Date && e.kind == ExprKind::String) {
         CAccDate date;
         if (ParseDateText(e.text, date)) {
@@ -889,7 +945,8 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitDateOperand(const CExpr& e, const C
 CAccessEmitter::CEmitted CAccessEmitter::EmitComparison(const CExpr& e, const CScope& scope) {
     CEmitted a = Emit(*e.args[0], scope);
     CEmitted b = EmitDateOperand(*e.args[1], scope, a.type);
-    if (b.type == AccType::Date && e.args[0]->kind == ExprKind::String) a = EmitDateOperand(*e.args[0], scope, b.type);
+    if (b.type == AccType::Date && e.args[0]->kind == ExprKind::String)
+        a = EmitDateOperand(*e.args[0], scope, b.type);
     std::string as = AsValue(a), bs = AsValue(b);
     AccType ta = a.condition ? AccType::Bool : a.type, tb = b.condition ? AccType::Bool : b.type;
     // Dates are ISO texts: a number on the other side is a date serial.
@@ -903,7 +960,8 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitComparison(const CExpr& e, const CS
     return r;
 }
 
-CAccessEmitter::CEmitted CAccessEmitter::EmitLogical(const CExpr& e, const CScope& scope, bool wantCondition) {
+CAccessEmitter::CEmitted CAccessEmitter::EmitLogical(const CExpr& e, const CScope& scope,
+                                                     bool wantCondition) {
     CEmitted a = Emit(*e.args[0], scope, wantCondition);
     CEmitted b = Emit(*e.args[1], scope, wantCondition);
     bool boolA = a.type == AccType::Bool, boolB = b.type == AccType::Bool;
@@ -918,7 +976,8 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitLogical(const CExpr& e, const CScop
             r.type = AccType::Bool;
             r.condition = true;
         } else {
-            r.sql = std::string(op == "AND" ? "acc_and(" : "acc_or(") + AsValue(a) + ", " + AsValue(b) + ")";
+            r.sql = std::string(op == "AND" ? "acc_and(" : "acc_or(") + AsValue(a) + ", " +
+                    AsValue(b) + ")";
             r.type = AccType::Integer;
         }
         return r;
@@ -926,9 +985,12 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitLogical(const CExpr& e, const CScop
     if (boolA && boolB) {
         r.type = AccType::Bool;
         r.condition = true;
-        if (op == "XOR") r.sql = "(" + AsValue(a) + " <> " + AsValue(b) + ")";
-        else if (op == "EQV") r.sql = "(" + AsValue(a) + " = " + AsValue(b) + ")";
-        else r.sql = "((NOT " + AsCondition(a) + ") OR " + AsCondition(b) + ")";
+        if (op == "XOR")
+            r.sql = "(" + AsValue(a) + " <> " + AsValue(b) + ")";
+        else if (op == "EQV")
+            r.sql = "(" + AsValue(a) + " = " + AsValue(b) + ")";
+        else
+            r.sql = "((NOT " + AsCondition(a) + ") OR " + AsCondition(b) + ")";
         return r;
     }
     r.sql = "acc_" + Lower(op) + "(" + AsValue(a) + ", " + AsValue(b) + ")";
@@ -936,7 +998,8 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitLogical(const CExpr& e, const CScop
     return r;
 }
 
-CAccessEmitter::CEmitted CAccessEmitter::EmitBinary(const CExpr& e, const CScope& scope, bool wantCondition) {
+CAccessEmitter::CEmitted CAccessEmitter::EmitBinary(const CExpr& e, const CScope& scope,
+                                                    bool wantCondition) {
     const std::string& op = e.text;
     if (op == "AND" || op == "OR" || op == "XOR" || op == "EQV" || op == "IMP")
         return EmitLogical(e, scope, wantCondition);
@@ -1011,16 +1074,18 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitCall(const CExpr& e, const CScope& 
     const std::string upper = Upper(name);
     const size_t n = e.args.size();
     auto wrongArgs = [&]() -> CSqlTranslateError {
-        return CSqlTranslateError("Wrong number of arguments used with function in query expression '" +
-                                  Excerpt(e) + "'.");
+        return CSqlTranslateError(
+            "Wrong number of arguments used with function in query expression '" + Excerpt(e) +
+            "'.");
     };
     auto value = [&](size_t i) { return AsValue(Emit(*e.args[i], scope)); };
     CEmitted r;
-    bool aggregate = upper == "COUNT" || upper == "SUM" || upper == "AVG" || upper == "MIN" || upper == "MAX" ||
-                     upper == "FIRST" || upper == "LAST" || upper == "STDEV" || upper == "STDEVP" ||
-                     upper == "VAR" || upper == "VARP";
+    bool aggregate = upper == "COUNT" || upper == "SUM" || upper == "AVG" || upper == "MIN" ||
+                     upper == "MAX" || upper == "FIRST" || upper == "LAST" || upper == "STDEV" ||
+                     upper == "STDEVP" || upper == "VAR" || upper == "VARP";
     if ((e.star && upper != "COUNT") || (e.distinct && !aggregate))
-        throw CSqlTranslateError("Syntax error (missing operator) in query expression '" + Excerpt(e) + "'.");
+        throw CSqlTranslateError("Syntax error (missing operator) in query expression '" +
+                                 Excerpt(e) + "'.");
     if (aggregate) {
         if (upper == "COUNT" && e.star) {
             r.sql = "count(*)";
@@ -1036,7 +1101,8 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitCall(const CExpr& e, const CScope& 
             r.type = AccType::Integer;
         } else if (upper == "SUM") {
             r.sql = "sum(" + arg + ")";
-            r.type = (ta == AccType::Integer || ta == AccType::Bool) ? AccType::Integer : AccType::Real;
+            r.type =
+                (ta == AccType::Integer || ta == AccType::Bool) ? AccType::Integer : AccType::Real;
         } else if (upper == "AVG") {
             r.sql = "avg(" + arg + ")";
             r.type = AccType::Real;
@@ -1093,7 +1159,8 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitCall(const CExpr& e, const CScope& 
         if (n == 2) {
             CEmitted b = Emit(*e.args[1], scope);
             r.sql = "COALESCE(" + AsValue(a) + ", " + AsValue(b) + ")";
-            r.type = Unify(a.condition ? AccType::Bool : a.type, b.condition ? AccType::Bool : b.type);
+            r.type =
+                Unify(a.condition ? AccType::Bool : a.type, b.condition ? AccType::Bool : b.type);
         } else {
             r.sql = "COALESCE(" + AsValue(a) + ", '')";
         }

@@ -54,12 +54,15 @@ private:
         std::string alias;
     };
 
-    std::string EmitSelectStmt(const CSelectStmt& stmt, const CScope* outer, CShape& shape, bool allowInto);
-    std::string EmitCore(const CSelectCore& core, const std::vector<COrderTerm>& orderBy, const CScope* outer,
-                         CShape& shape);
+    std::string EmitSelectStmt(const CSelectStmt& stmt, const CScope* outer, CShape& shape,
+                               bool allowInto);
+    std::string EmitCore(const CSelectCore& core, const std::vector<COrderTerm>& orderBy,
+                         const CScope* outer, CShape& shape);
     std::string EmitFrom(const CFromNode& node, CScope& scope);
-    void CheckAccessRules(const CSelectCore& core, const std::vector<COrderTerm>& orderBy, const CScope& scope);
-    void CheckGrouped(const CExpr& e, const CExpr& item, const CScope& scope, const std::vector<std::string>& grouped);
+    void CheckAccessRules(const CSelectCore& core, const std::vector<COrderTerm>& orderBy,
+                          const CScope& scope);
+    void CheckGrouped(const CExpr& e, const CExpr& item, const CScope& scope,
+                      const std::vector<std::string>& grouped);
     bool IsLocalColumn(const CExpr& e, const CScope& scope) const;
 
     CEmitted Emit(const CExpr& e, const CScope& scope, bool wantCondition = false);

@@ -64,10 +64,11 @@ PatternKind ClassifyPattern(std::string_view format) {
         }
         if (c == '0' || c == '#' || c == '%') return PatternKind::Number;
         char l = LowerChar(c);
-        if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 'n' || l == 's' || l == 'q' || l == 'w' ||
-            l == 'c' || (l == 't' && StartsWithNoCase(format, i, "ttttt")) ||
-            (l == 'a' && (StartsWithNoCase(format, i, "am/pm") || StartsWithNoCase(format, i, "a/p") ||
-                          StartsWithNoCase(format, i, "ampm") || StartsWithNoCase(format, i, "aaa"))) ||
+        if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 'n' || l == 's' || l == 'q' ||
+            l == 'w' || l == 'c' || (l == 't' && StartsWithNoCase(format, i, "ttttt")) ||
+            (l == 'a' &&
+             (StartsWithNoCase(format, i, "am/pm") || StartsWithNoCase(format, i, "a/p") ||
+              StartsWithNoCase(format, i, "ampm") || StartsWithNoCase(format, i, "aaa"))) ||
             (l == 'o' && StartsWithNoCase(format, i, "oooo")))
             date = true;
         if (c == '@' || c == '&' || c == '<' || c == '>' || c == '!') text = true;
@@ -110,7 +111,8 @@ void DecimalDigits(const CAccValue& number, double scale, int fraction, std::str
         digits.insert(0, static_cast<size_t>(-pointPos), '0');
         pointPos = 0;
     }
-    if (static_cast<long>(digits.size()) < pointPos) digits.append(static_cast<size_t>(pointPos) - digits.size(), '0');
+    if (static_cast<long>(digits.size()) < pointPos)
+        digits.append(static_cast<size_t>(pointPos) - digits.size(), '0');
     long keep = pointPos + fraction;
     if (keep < static_cast<long>(digits.size())) {
         bool up = keep >= 0 && digits[static_cast<size_t>(keep)] >= '5';
@@ -160,10 +162,12 @@ CNumberPattern ParseNumberPattern(std::string_view s) {
         if (c == '"') {
             size_t close = s.find('"', i + 1);
             if (close == std::string_view::npos) close = s.size();
-            part->push_back({CNumberItem::Kind::Literal, std::string(s.substr(i + 1, close - i - 1))});
+            part->push_back(
+                {CNumberItem::Kind::Literal, std::string(s.substr(i + 1, close - i - 1))});
             i = close;
         } else if (c == '\\') {
-            if (i + 1 < s.size()) part->push_back({CNumberItem::Kind::Literal, std::string(1, s[++i])});
+            if (i + 1 < s.size())
+                part->push_back({CNumberItem::Kind::Literal, std::string(1, s[++i])});
         } else if (c == '0' || c == '#') {
             part->push_back({c == '0' ? CNumberItem::Kind::Zero : CNumberItem::Kind::Hash, ""});
             digitSeen = true;
@@ -185,8 +189,8 @@ CNumberPattern ParseNumberPattern(std::string_view s) {
         } else if (c == '%') {
             ++p.percent;
             part->push_back({CNumberItem::Kind::Literal, "%"});
-        } else if ((c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-') &&
-                   !p.hasExponent) {
+        } else if ((c == 'E' || c == 'e') && i + 1 < s.size() &&
+                   (s[i + 1] == '+' || s[i + 1] == '-') && !p.hasExponent) {
             p.hasExponent = true;
             p.exponent = {CNumberItem::Kind::ExpMarker, std::string{c, s[i + 1]}};
             ++i;
@@ -207,8 +211,8 @@ int CountDigits(const std::vector<CNumberItem>& items) {
 
 // Places digits right-aligned on the whole-part placeholders; '0' places
 // from the leftmost one on always show, extra digits go to the leftmost.
-std::string PlaceWholeDigits(const std::vector<CNumberItem>& items, std::string digits, bool grouping,
-                             bool pointFollows) {
+std::string PlaceWholeDigits(const std::vector<CNumberItem>& items, std::string digits,
+                             bool grouping, bool pointFollows) {
     int placeholders = CountDigits(items);
     int required = 0;
     {
@@ -221,7 +225,8 @@ std::string PlaceWholeDigits(const std::vector<CNumberItem>& items, std::string 
             if (it.kind == CNumberItem::Kind::Hash) ++index;
         }
     }
-    if (static_cast<int>(digits.size()) < required) digits.insert(0, static_cast<size_t>(required) - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < required)
+        digits.insert(0, static_cast<size_t>(required) - digits.size(), '0');
     std::string out;
     if (placeholders == 0) {
         for (const auto& it : items) out += it.text;
@@ -279,7 +284,8 @@ std::string FormatNumberSection(const CAccValue& number, std::string_view sectio
         DecimalDigits(number, scale, fractionCount, intDigits, fracDigits);
     }
     std::string out = minus ? "-" : "";
-    if (p.integerItems.empty() && !p.hasPoint && !p.hasExponent && CountDigits(p.fractionItems) == 0) {
+    if (p.integerItems.empty() && !p.hasPoint && !p.hasExponent &&
+        CountDigits(p.fractionItems) == 0) {
         // Only literals: the pattern is the output.
         return out;
     }
@@ -293,7 +299,8 @@ std::string FormatNumberSection(const CAccValue& number, std::string_view sectio
                 if (k == CNumberItem::Kind::Zero) minFraction = static_cast<int>(index);
             }
         }
-        while (static_cast<int>(fracDigits.size()) > minFraction && fracDigits.back() == '0') fracDigits.pop_back();
+        while (static_cast<int>(fracDigits.size()) > minFraction && fracDigits.back() == '0')
+            fracDigits.pop_back();
         out += '.';
         size_t next = 0;
         for (const auto& it : p.fractionItems) {
@@ -306,8 +313,10 @@ std::string FormatNumberSection(const CAccValue& number, std::string_view sectio
     }
     if (p.hasExponent) {
         out += p.exponent.text[0];
-        if (exponentValue < 0) out += '-';
-        else if (p.exponent.text[1] == '+') out += '+';
+        if (exponentValue < 0)
+            out += '-';
+        else if (p.exponent.text[1] == '+')
+            out += '+';
         std::string e = std::to_string(std::abs(exponentValue));
         out += PlaceWholeDigits(p.exponentItems, e == "0" ? std::string() : e, false, false);
     }
@@ -333,7 +342,8 @@ std::string LiteralSection(std::string_view section) {
     return out;
 }
 
-bool FormatNumber(const CAccValue& value, std::string_view format, CAccValue& result, const char*& error) {
+bool FormatNumber(const CAccValue& value, std::string_view format, CAccValue& result,
+                  const char*& error) {
     auto sections = SplitSections(format);
     if (value.IsNull()) {
         if (sections.size() >= 4) {
@@ -376,7 +386,7 @@ bool FormatNumber(const CAccValue& value, std::string_view format, CAccValue& re
 
 // ---- dates -------------------------------------------------------------------
 
-const char* const kMonthNames[] = {"一月", "二月", "三月", "四月", "五月", "六月",
+const char* const kMonthNames[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                    "七月", "八月", "九月", "十月", "十一月", "十二月"};
 const char* const kWeekdayDigits[] = {"日", "一", "二", "三", "四", "五", "六"};
 
@@ -386,7 +396,8 @@ std::string TwoDigits(int v) {
     return buf;
 }
 
-std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firstDay, int firstWeek);
+std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firstDay,
+                              int firstWeek);
 
 std::string LongDate(const CAccDate& date) {
     int y, m, d;
@@ -399,13 +410,15 @@ std::string LongTime(const CAccDate& date) {
            TwoDigits(date.seconds % 60);
 }
 
-std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firstDay, int firstWeek) {
+std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firstDay,
+                              int firstWeek) {
     int y, mo, d;
     CivilFromDays(date.days, y, mo, d);
     int hour = date.seconds / 3600, minute = date.seconds / 60 % 60, second = date.seconds % 60;
     bool twelveHour = false;
     for (size_t i = 0; i < s.size(); ++i)
-        if (StartsWithNoCase(s, i, "am/pm") || StartsWithNoCase(s, i, "a/p") || StartsWithNoCase(s, i, "ampm"))
+        if (StartsWithNoCase(s, i, "am/pm") || StartsWithNoCase(s, i, "a/p") ||
+            StartsWithNoCase(s, i, "ampm"))
             twelveHour = true;
     int shownHour = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
     std::string out;
@@ -457,12 +470,18 @@ std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firs
                 continue;
             case 'd':
                 n = run('d');
-                if (n == 1) out += std::to_string(d);
-                else if (n == 2) out += TwoDigits(d);
-                else if (n == 3) out += WeekdayNameZh(WeekdayOf(date.days, 1), true);
-                else if (n == 4) out += WeekdayNameZh(WeekdayOf(date.days, 1), false);
-                else if (n == 5) out += DateText(CAccDate{date.days, 0});
-                else out += LongDate(date);
+                if (n == 1)
+                    out += std::to_string(d);
+                else if (n == 2)
+                    out += TwoDigits(d);
+                else if (n == 3)
+                    out += WeekdayNameZh(WeekdayOf(date.days, 1), true);
+                else if (n == 4)
+                    out += WeekdayNameZh(WeekdayOf(date.days, 1), false);
+                else if (n == 5)
+                    out += DateText(CAccDate{date.days, 0});
+                else
+                    out += LongDate(date);
                 i += n;
                 afterHour = false;
                 continue;
@@ -485,8 +504,10 @@ std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firs
             case 'w':
                 n = run('w');
                 afterHour = false;
-                if (n == 1) out += std::to_string(WeekdayOf(date.days, firstDay));
-                else out += std::to_string(WeekOfYear(date.days, firstDay, firstWeek));
+                if (n == 1)
+                    out += std::to_string(WeekdayOf(date.days, firstDay));
+                else
+                    out += std::to_string(WeekOfYear(date.days, firstDay, firstWeek));
                 i += n;
                 continue;
             case 'm':
@@ -510,9 +531,12 @@ std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firs
                 continue;
             case 'y':
                 n = run('y');
-                if (n == 1) out += std::to_string(DayOfYear(date.days));
-                else if (n <= 3) out += TwoDigits(y % 100);
-                else out += std::to_string(y);
+                if (n == 1)
+                    out += std::to_string(DayOfYear(date.days));
+                else if (n <= 3)
+                    out += TwoDigits(y % 100);
+                else
+                    out += std::to_string(y);
                 i += n;
                 afterHour = false;
                 continue;
@@ -562,7 +586,8 @@ bool ValueToDate(const CAccValue& value, CAccDate& date) {
     return false;
 }
 
-bool FormatDate(const CAccValue& value, std::string_view format, int firstDay, int firstWeek, CAccValue& result) {
+bool FormatDate(const CAccValue& value, std::string_view format, int firstDay, int firstWeek,
+                CAccValue& result) {
     if (value.IsNull()) {
         result = CAccValue::Null();
         return true;
@@ -583,7 +608,8 @@ bool FormatText(const CAccValue& value, std::string_view format, CAccValue& resu
     auto sections = SplitSections(format);
     std::string text = ToText(value);
     std::string_view section = sections[0];
-    if ((value.IsNull() || text.empty()) && sections.size() >= 2) section = sections[1];
+    if ((value.IsNull() || text.empty()) && sections.size() >= 2)
+        section = sections[1];
     else if (value.IsNull()) {
         result = CAccValue::Null();
         return true;
@@ -615,8 +641,10 @@ bool FormatText(const CAccValue& value, std::string_view format, CAccValue& resu
             items.push_back({'L', std::string(1, c)});
         }
     }
-    if (upper) text = UpperAscii8(text);
-    else if (lower) text = LowerAscii8(text);
+    if (upper)
+        text = UpperAscii8(text);
+    else if (lower)
+        text = LowerAscii8(text);
     std::vector<std::string> chars;
     for (size_t pos = 0; pos < text.size();) {
         size_t start = pos;
@@ -657,7 +685,8 @@ bool FormatText(const CAccValue& value, std::string_view format, CAccValue& resu
             if (next >= 0) {
                 slot[static_cast<size_t>(i)] = chars[static_cast<size_t>(next--)];
                 if (seen == placeholders)
-                    while (next >= 0) slot[static_cast<size_t>(i)].insert(0, chars[static_cast<size_t>(next--)]);
+                    while (next >= 0)
+                        slot[static_cast<size_t>(i)].insert(0, chars[static_cast<size_t>(next--)]);
             } else if (it.kind == '@') {
                 slot[static_cast<size_t>(i)] = " ";
             }
@@ -671,8 +700,8 @@ bool FormatText(const CAccValue& value, std::string_view format, CAccValue& resu
 
 // ---- named formats ---------------------------------------------------------
 
-bool NamedFormat(const CAccValue& value, std::string_view name, int firstDay, int firstWeek, CAccValue& result,
-                 bool& handled, const char*& error) {
+bool NamedFormat(const CAccValue& value, std::string_view name, int firstDay, int firstWeek,
+                 CAccValue& result, bool& handled, const char*& error) {
     handled = true;
     struct Named {
         const char* name;
@@ -704,14 +733,20 @@ bool NamedFormat(const CAccValue& value, std::string_view name, int firstDay, in
     }
     const char* yes = nullptr;
     const char* no = nullptr;
-    if (EqualsNoCase(name, "yes/no")) yes = "Yes", no = "No";
-    else if (EqualsNoCase(name, "true/false")) yes = "True", no = "False";
-    else if (EqualsNoCase(name, "on/off")) yes = "On", no = "Off";
+    if (EqualsNoCase(name, "yes/no"))
+        yes = "Yes", no = "No";
+    else if (EqualsNoCase(name, "true/false"))
+        yes = "True", no = "False";
+    else if (EqualsNoCase(name, "on/off"))
+        yes = "On", no = "Off";
     if (yes) {
         CAccValue number;
-        if (value.IsNull()) result = CAccValue::Null();
-        else if (!ToNumber(value, number)) result = value;
-        else result = CAccValue::Str(number.AsDouble() != 0 ? yes : no);
+        if (value.IsNull())
+            result = CAccValue::Null();
+        else if (!ToNumber(value, number))
+            result = value;
+        else
+            result = CAccValue::Str(number.AsDouble() != 0 ? yes : no);
         return true;
     }
     for (const auto& n : kNamed) {
@@ -760,7 +795,8 @@ bool FormatAccessValue(const CAccValue& value, std::string_view format, int firs
             return FormatText(value, format, result);
         case PatternKind::Literal: {
             CAccValue number;
-            if (!value.IsNull() && ToNumber(value, number)) return FormatNumber(value, format, result, error);
+            if (!value.IsNull() && ToNumber(value, number))
+                return FormatNumber(value, format, result, error);
             return FormatText(value, format, result);
         }
     }

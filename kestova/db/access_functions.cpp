@@ -117,7 +117,9 @@ std::vector<std::string> Characters(const std::string& s) {
     return chars;
 }
 
-size_t CharIndexOfByte(const std::string& s, size_t byte) { return Utf8Length(std::string_view(s).substr(0, byte)); }
+size_t CharIndexOfByte(const std::string& s, size_t byte) {
+    return Utf8Length(std::string_view(s).substr(0, byte));
+}
 
 // ---- operators ---------------------------------------------------------------
 
@@ -150,8 +152,10 @@ bool OpPlus(Args a, int, CAccValue& r, const char*& error) {
     bool textA = a[0].kind == CAccValue::Kind::Text, textB = a[1].kind == CAccValue::Kind::Text;
     if (textA && textB) return r = CAccValue::Str(a[0].text + a[1].text), true;
     // A stored date plus a number moves the date.
-    if (textA && a[1].IsNumber() && IsIsoDateText(a[0].text)) return DatePlusDays(a[0], a[1].AsDouble(), r, error);
-    if (textB && a[0].IsNumber() && IsIsoDateText(a[1].text)) return DatePlusDays(a[1], a[0].AsDouble(), r, error);
+    if (textA && a[1].IsNumber() && IsIsoDateText(a[0].text))
+        return DatePlusDays(a[0], a[1].AsDouble(), r, error);
+    if (textB && a[0].IsNumber() && IsIsoDateText(a[1].text))
+        return DatePlusDays(a[1], a[0].AsDouble(), r, error);
     CAccValue x, y;
     if (!Number(a[0], x, error) || !Number(a[1], y, error)) return false;
     return AddNumbers(x, y, r);
@@ -200,7 +204,9 @@ bool OpDiv(Args a, int, CAccValue& r, const char*& error) {
 bool WholeOperands(Args a, int64_t& x, int64_t& y, const char*& error) {
     CAccValue nx, ny;
     if (!Number(a[0], nx, error) || !Number(a[1], ny, error)) return false;
-    if (!ToWhole(nx, INT64_MIN, INT64_MAX, x, error) || !ToWhole(ny, INT64_MIN, INT64_MAX, y, error)) return false;
+    if (!ToWhole(nx, INT64_MIN, INT64_MAX, x, error) ||
+        !ToWhole(ny, INT64_MIN, INT64_MAX, y, error))
+        return false;
     if (y == 0) {
         error = kErrDivisionByZero;
         return false;
@@ -249,7 +255,8 @@ bool OpNeg(Args a, int, CAccValue& r, const char*& error) {
     if (a[0].IsNull()) return r = CAccValue::Null(), true;
     CAccValue x;
     if (!Number(a[0], x, error)) return false;
-    if (x.kind == CAccValue::Kind::Integer && x.integer != INT64_MIN) return r = CAccValue::Int(-x.integer), true;
+    if (x.kind == CAccValue::Kind::Integer && x.integer != INT64_MIN)
+        return r = CAccValue::Int(-x.integer), true;
     r = CAccValue::Dbl(-x.AsDouble());
     return true;
 }
@@ -348,8 +355,10 @@ bool OpDateSub(Args a, int, CAccValue& r, const char*& error) {
 // ISO form; anything else is passed on for the column's check to refuse.
 bool OpDateStore(Args a, int, CAccValue& r, const char*&) {
     CAccDate d;
-    if (!a[0].IsNull() && ValueToDate(a[0], d)) r = CAccValue::Str(DateText(d));
-    else r = a[0];
+    if (!a[0].IsNull() && ValueToDate(a[0], d))
+        r = CAccValue::Str(DateText(d));
+    else
+        r = a[0];
     return true;
 }
 
@@ -391,7 +400,9 @@ bool FnMid(Args a, int n, CAccValue& r, const char*& error) {
     if (a[0].IsNull()) return r = CAccValue::Null(), true;
     std::string s = ToText(a[0]);
     size_t b = Utf8Offset(s, static_cast<size_t>(start - 1));
-    size_t e = count == INT64_MAX ? s.size() : b + Utf8Offset(std::string_view(s).substr(b), static_cast<size_t>(count));
+    size_t e = count == INT64_MAX
+                   ? s.size()
+                   : b + Utf8Offset(std::string_view(s).substr(b), static_cast<size_t>(count));
     r = CAccValue::Str(s.substr(b, e - b));
     return true;
 }
@@ -402,7 +413,9 @@ bool FnLen(Args a, int, CAccValue& r, const char*&) {
     return true;
 }
 
-std::string Folded(const std::string& s, bool textCompare) { return textCompare ? LowerAscii8(s) : s; }
+std::string Folded(const std::string& s, bool textCompare) {
+    return textCompare ? LowerAscii8(s) : s;
+}
 
 bool FnInStr(Args a, int n, CAccValue& r, const char*& error) {
     int64_t start = 1;
@@ -419,7 +432,8 @@ bool FnInStr(Args a, int n, CAccValue& r, const char*& error) {
     if (static_cast<size_t>(start) > Utf8Length(hay)) return r = CAccValue::Int(0), true;
     if (needle.empty()) return r = CAccValue::Int(start), true;
     size_t pos = hay.find(needle, from);
-    r = CAccValue::Int(pos == std::string::npos ? 0 : static_cast<int64_t>(CharIndexOfByte(hay, pos)) + 1);
+    r = CAccValue::Int(
+        pos == std::string::npos ? 0 : static_cast<int64_t>(CharIndexOfByte(hay, pos)) + 1);
     return true;
 }
 
@@ -440,7 +454,8 @@ bool FnInStrRev(Args a, int n, CAccValue& r, const char*& error) {
     if (needle.empty()) return r = CAccValue::Int(start), true;
     std::string head = hay.substr(0, Utf8Offset(hay, static_cast<size_t>(start)));
     size_t pos = head.rfind(needle);
-    r = CAccValue::Int(pos == std::string::npos ? 0 : static_cast<int64_t>(CharIndexOfByte(hay, pos)) + 1);
+    r = CAccValue::Int(
+        pos == std::string::npos ? 0 : static_cast<int64_t>(CharIndexOfByte(hay, pos)) + 1);
     return true;
 }
 
@@ -633,13 +648,14 @@ bool FnFormat(Args a, int n, CAccValue& r, const char*& error) {
     int64_t firstDay = 1, firstWeek = 1;
     if (n > 2 && !a[2].IsNull() && !Whole(a[2], 0, 7, firstDay, error)) return false;
     if (n > 3 && !a[3].IsNull() && !Whole(a[3], 0, 3, firstWeek, error)) return false;
-    return FormatAccessValue(a[0], format, static_cast<int>(firstDay), static_cast<int>(firstWeek), r, error);
+    return FormatAccessValue(a[0], format, static_cast<int>(firstDay), static_cast<int>(firstWeek),
+                             r, error);
 }
 
 // FormatNumber / FormatPercent / FormatCurrency(x, digits, leading zero,
 // parentheses, grouping); -2 (the default) is the zh-CN choice.
-bool FormatNumberLike(Args a, int n, CAccValue& r, const char*& error, const char* prefix, const char* suffix,
-                      double scale) {
+bool FormatNumberLike(Args a, int n, CAccValue& r, const char*& error, const char* prefix,
+                      const char* suffix, double scale) {
     if (a[0].IsNull()) return r = CAccValue::Null(), true;
     int64_t digits = 2, leading = -2, parens = -2, group = -2;
     if (n > 1 && !a[1].IsNull() && !Whole(a[1], -1, 255, digits, error)) return false;
@@ -649,15 +665,21 @@ bool FormatNumberLike(Args a, int n, CAccValue& r, const char*& error, const cha
     if (digits < 0) digits = 2;
     CAccValue x;
     if (!Number(a[0], x, error)) return false;
-    std::string whole = group != 0 ? (leading == 0 ? "#,###" : "#,##0") : (leading == 0 ? "#" : "0");
-    std::string pattern = whole + (digits > 0 ? "." + std::string(static_cast<size_t>(digits), '0') : "");
+    std::string whole =
+        group != 0 ? (leading == 0 ? "#,###" : "#,##0") : (leading == 0 ? "#" : "0");
+    std::string pattern =
+        whole + (digits > 0 ? "." + std::string(static_cast<size_t>(digits), '0') : "");
     std::string body = std::string(prefix) + pattern + suffix;
-    std::string format = body + ";" + (parens == -1 ? "(" + body + ")" : std::string(prefix) + "-" + pattern + suffix);
+    std::string format =
+        body + ";" +
+        (parens == -1 ? "(" + body + ")" : std::string(prefix) + "-" + pattern + suffix);
     CAccValue scaled = CAccValue::Dbl(x.AsDouble() * scale);
     return FormatAccessValue(scale == 1 ? x : scaled, format, 1, 1, r, error);
 }
 
-bool FnFormatNumber(Args a, int n, CAccValue& r, const char*& e) { return FormatNumberLike(a, n, r, e, "", "", 1); }
+bool FnFormatNumber(Args a, int n, CAccValue& r, const char*& e) {
+    return FormatNumberLike(a, n, r, e, "", "", 1);
+}
 bool FnFormatPercent(Args a, int n, CAccValue& r, const char*& e) {
     return FormatNumberLike(a, n, r, e, "", "%", 100);
 }
@@ -669,7 +691,8 @@ bool FnFormatDateTime(Args a, int n, CAccValue& r, const char*& error) {
     if (a[0].IsNull()) return r = CAccValue::Null(), true;
     int64_t named = 0;
     if (n > 1 && !Whole(a[1], 0, 4, named, error)) return false;
-    static const char* const kNames[] = {"General Date", "Long Date", "Short Date", "Long Time", "Short Time"};
+    static const char* const kNames[] = {"General Date", "Long Date", "Short Date", "Long Time",
+                                         "Short Time"};
     CAccDate d;
     if (!DateArg(a[0], d, error)) return false;
     return FormatAccessValue(CAccValue::Str(DateText(d)), kNames[named], 1, 1, r, error);
@@ -681,7 +704,8 @@ bool RadixText(Args a, CAccValue& r, const char*& error, bool hex) {
     CAccValue n;
     if (!Number(a[0], n, error) || !ToWhole(n, -2147483648LL, 4294967295LL, v, error)) return false;
     uint64_t bits = v >= 0 ? static_cast<uint64_t>(v)
-                           : (v >= -32768 ? static_cast<uint64_t>(v) & 0xFFFF : static_cast<uint64_t>(v) & 0xFFFFFFFF);
+                           : (v >= -32768 ? static_cast<uint64_t>(v) & 0xFFFF
+                                          : static_cast<uint64_t>(v) & 0xFFFFFFFF);
     char buf[32];
     std::snprintf(buf, sizeof buf, hex ? "%llX" : "%llo", static_cast<unsigned long long>(bits));
     r = CAccValue::Str(buf);
@@ -706,7 +730,8 @@ bool FnVal(Args a, int, CAccValue& r, const char*&) {
                (base == 'h' || (compact[i] >= '0' && compact[i] <= '7')))
             digits += compact[i++];
         CAccValue v;
-        if ((base == 'h' || base == 'o') && !digits.empty() && ParseVbaNumber("&" + std::string(1, base) + digits, v))
+        if ((base == 'h' || base == 'o') && !digits.empty() &&
+            ParseVbaNumber("&" + std::string(1, base) + digits, v))
             return r = CAccValue::Dbl(v.AsDouble()), true;
         return r = CAccValue::Dbl(0), true;
     }
@@ -714,18 +739,21 @@ bool FnVal(Args a, int, CAccValue& r, const char*&) {
     std::string num;
     if (i < compact.size() && (compact[i] == '+' || compact[i] == '-')) num += compact[i++];
     bool digits = false;
-    while (i < compact.size() && std::isdigit(static_cast<unsigned char>(compact[i]))) num += compact[i++], digits = true;
+    while (i < compact.size() && std::isdigit(static_cast<unsigned char>(compact[i])))
+        num += compact[i++], digits = true;
     if (i < compact.size() && compact[i] == '.') {
         num += compact[i++];
         while (i < compact.size() && std::isdigit(static_cast<unsigned char>(compact[i])))
             num += compact[i++], digits = true;
     }
-    if (digits && i < compact.size() && (compact[i] == 'e' || compact[i] == 'E' || compact[i] == 'd' || compact[i] == 'D')) {
+    if (digits && i < compact.size() &&
+        (compact[i] == 'e' || compact[i] == 'E' || compact[i] == 'd' || compact[i] == 'D')) {
         std::string exp = "e";
         size_t j = i + 1;
         if (j < compact.size() && (compact[j] == '+' || compact[j] == '-')) exp += compact[j++];
         bool expDigits = false;
-        while (j < compact.size() && std::isdigit(static_cast<unsigned char>(compact[j]))) exp += compact[j++], expDigits = true;
+        while (j < compact.size() && std::isdigit(static_cast<unsigned char>(compact[j])))
+            exp += compact[j++], expDigits = true;
         if (expDigits) num += exp;
     }
     double v = digits ? std::strtod(num.c_str(), nullptr) : 0.0;
@@ -744,7 +772,9 @@ bool WholeConversion(Args a, CAccValue& r, const char*& error, int64_t lo, int64
     return true;
 }
 
-bool FnCInt(Args a, int, CAccValue& r, const char*& e) { return WholeConversion(a, r, e, -32768, 32767); }
+bool FnCInt(Args a, int, CAccValue& r, const char*& e) {
+    return WholeConversion(a, r, e, -32768, 32767);
+}
 bool FnCLng(Args a, int, CAccValue& r, const char*& e) {
     return WholeConversion(a, r, e, -2147483648LL, 2147483647LL);
 }
@@ -862,10 +892,18 @@ bool MathFn(Args a, int, CAccValue& r, const char*& error) {
             if (v <= 0) return error = kErrInvalidCall, false;
             out = std::log(v);
             break;
-        case 3: out = std::sin(v); break;
-        case 4: out = std::cos(v); break;
-        case 5: out = std::tan(v); break;
-        case 6: out = std::atan(v); break;
+        case 3:
+            out = std::sin(v);
+            break;
+        case 4:
+            out = std::cos(v);
+            break;
+        case 5:
+            out = std::tan(v);
+            break;
+        case 6:
+            out = std::atan(v);
+            break;
     }
     r = CAccValue::Dbl(out);
     return true;
@@ -916,8 +954,9 @@ bool DatePartFn(Args a, int, CAccValue& r, const char*& error) {
     if (a[0].IsNull()) return r = CAccValue::Null(), true;
     CAccDate d;
     if (!DateArg(a[0], d, error)) return false;
-    static const DateInterval kParts[] = {DateInterval::Year, DateInterval::Month, DateInterval::Day,
-                                          DateInterval::Hour, DateInterval::Minute, DateInterval::Second};
+    static const DateInterval kParts[] = {DateInterval::Year,   DateInterval::Month,
+                                          DateInterval::Day,    DateInterval::Hour,
+                                          DateInterval::Minute, DateInterval::Second};
     r = CAccValue::Int(DatePartInterval(kParts[Part], d, 1, 1));
     return true;
 }
@@ -943,7 +982,8 @@ bool IntervalArg(const CAccValue& v, DateInterval& interval, const char*& error)
 bool FnDatePart(Args a, int n, CAccValue& r, const char*& error) {
     DateInterval interval;
     int firstDay, firstWeek;
-    if (!IntervalArg(a[0], interval, error) || !WeekOptions(a, n, 2, firstDay, firstWeek, error)) return false;
+    if (!IntervalArg(a[0], interval, error) || !WeekOptions(a, n, 2, firstDay, firstWeek, error))
+        return false;
     if (a[1].IsNull()) return r = CAccValue::Null(), true;
     CAccDate d;
     if (!DateArg(a[1], d, error)) return false;
@@ -970,7 +1010,8 @@ bool FnDateAdd(Args a, int, CAccValue& r, const char*& error) {
 bool FnDateDiff(Args a, int n, CAccValue& r, const char*& error) {
     DateInterval interval;
     int firstDay, firstWeek;
-    if (!IntervalArg(a[0], interval, error) || !WeekOptions(a, n, 3, firstDay, firstWeek, error)) return false;
+    if (!IntervalArg(a[0], interval, error) || !WeekOptions(a, n, 3, firstDay, firstWeek, error))
+        return false;
     if (a[1].IsNull() || a[2].IsNull()) return r = CAccValue::Null(), true;
     CAccDate d1, d2;
     if (!DateArg(a[1], d1, error) || !DateArg(a[2], d2, error)) return false;
@@ -984,8 +1025,10 @@ bool FnDateSerial(Args a, int, CAccValue& r, const char*& error) {
     if (!Whole(a[0], -100000, 100000, y, error) || !Whole(a[1], -1200000, 1200000, m, error) ||
         !Whole(a[2], -40000000, 40000000, d, error))
         return false;
-    if (y >= 0 && y < 30) y += 2000;
-    else if (y >= 30 && y < 100) y += 1900;
+    if (y >= 0 && y < 30)
+        y += 2000;
+    else if (y >= 30 && y < 100)
+        y += 1900;
     int64_t months = y * 12 + (m - 1);
     int64_t ny = months >= 0 ? months / 12 : -((-months + 11) / 12);
     int nm = static_cast<int>(months - ny * 12) + 1;
@@ -1002,7 +1045,8 @@ bool FnDateSerial(Args a, int, CAccValue& r, const char*& error) {
 bool FnTimeSerial(Args a, int, CAccValue& r, const char*& error) {
     if (AnyNull(a, 3)) return r = CAccValue::Null(), true;
     int64_t h, m, s;
-    if (!Whole(a[0], -1000000, 1000000, h, error) || !Whole(a[1], -100000000, 100000000, m, error) ||
+    if (!Whole(a[0], -1000000, 1000000, h, error) ||
+        !Whole(a[1], -100000000, 100000000, m, error) ||
         !Whole(a[2], -1000000000, 1000000000, s, error))
         return false;
     int64_t total = h * 3600 + m * 60 + s;
@@ -1098,7 +1142,8 @@ bool FnTimer(Args, int, CAccValue& r, const char*&) {
 
 bool FnIsNumeric(Args a, int, CAccValue& r, const char*&) {
     CAccValue n;
-    bool numeric = a[0].IsNumber() || (a[0].kind == CAccValue::Kind::Text && ParseVbaNumber(a[0].text, n));
+    bool numeric =
+        a[0].IsNumber() || (a[0].kind == CAccValue::Kind::Text && ParseVbaNumber(a[0].text, n));
     r = CAccValue::Int(numeric ? -1 : 0);
     return true;
 }
@@ -1208,12 +1253,24 @@ struct CHelperDef {
 };
 
 const CHelperDef kHelpers[] = {
-    {"acc_plus", 2, OpPlus},       {"acc_minus", 2, OpMinus},         {"acc_mul", 2, OpMul},
-    {"acc_div", 2, OpDiv},         {"acc_idiv", 2, OpIntDiv},         {"acc_mod", 2, OpMod},
-    {"acc_pow", 2, OpPow},         {"acc_neg", 1, OpNeg},             {"acc_cat", 2, OpCat},
-    {"acc_and", 2, OpAnd},         {"acc_or", 2, OpOr},               {"acc_xor", 2, OpXor},
-    {"acc_eqv", 2, OpEqv},         {"acc_imp", 2, OpImp},             {"acc_not", 1, OpNot},
-    {"acc_dateplus", 2, OpDatePlus}, {"acc_datesub", 2, OpDateSub},   {"acc_datestore", 1, OpDateStore},
+    {"acc_plus", 2, OpPlus},
+    {"acc_minus", 2, OpMinus},
+    {"acc_mul", 2, OpMul},
+    {"acc_div", 2, OpDiv},
+    {"acc_idiv", 2, OpIntDiv},
+    {"acc_mod", 2, OpMod},
+    {"acc_pow", 2, OpPow},
+    {"acc_neg", 1, OpNeg},
+    {"acc_cat", 2, OpCat},
+    {"acc_and", 2, OpAnd},
+    {"acc_or", 2, OpOr},
+    {"acc_xor", 2, OpXor},
+    {"acc_eqv", 2, OpEqv},
+    {"acc_imp", 2, OpImp},
+    {"acc_not", 1, OpNot},
+    {"acc_dateplus", 2, OpDatePlus},
+    {"acc_datesub", 2, OpDateSub},
+    {"acc_datestore", 1, OpDateStore},
     {"acc_toppercent", 2, OpTopPercent},
 };
 
@@ -1227,12 +1284,15 @@ CAccValue FromSqlite(sqlite3_value* v) {
             return CAccValue::Dbl(sqlite3_value_double(v));
         case SQLITE_TEXT: {
             const unsigned char* t = sqlite3_value_text(v);
-            return CAccValue::Str(std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v))));
+            return CAccValue::Str(std::string(reinterpret_cast<const char*>(t),
+                                              static_cast<size_t>(sqlite3_value_bytes(v))));
         }
         case SQLITE_BLOB: {
             const void* b = sqlite3_value_blob(v);
             int n = sqlite3_value_bytes(v);
-            return CAccValue::Str(b ? std::string(static_cast<const char*>(b), static_cast<size_t>(n)) : std::string());
+            return CAccValue::Str(
+                b ? std::string(static_cast<const char*>(b), static_cast<size_t>(n))
+                  : std::string());
         }
         default:
             return CAccValue::Null();
@@ -1251,7 +1311,8 @@ void ToSqlite(sqlite3_context* ctx, const CAccValue& v) {
             sqlite3_result_double(ctx, v.real);
             break;
         case CAccValue::Kind::Text:
-            sqlite3_result_text(ctx, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+            sqlite3_result_text(ctx, v.text.data(), static_cast<int>(v.text.size()),
+                                SQLITE_TRANSIENT);
             break;
     }
 }
@@ -1298,7 +1359,8 @@ void LikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
             sqlite3_result_error(ctx, error.c_str(), -1);
             return;
         }
-        sqlite3_set_auxdata(ctx, 1, compiled, [](void* object) { delete static_cast<CLikePattern*>(object); });
+        sqlite3_set_auxdata(ctx, 1, compiled,
+                            [](void* object) { delete static_cast<CLikePattern*>(object); });
         pattern = static_cast<CLikePattern*>(sqlite3_get_auxdata(ctx, 1));
         if (!pattern) {
             // SQLite dropped the cache (pattern not constant): compile again each row.
@@ -1388,16 +1450,17 @@ bool RegisterAccessFunctionSet(sqlite3* db) {
         // One registration per arity keeps SQLite's own count check.
         for (int n = f.info.minArgs; n <= f.info.maxArgs; ++n)
             if (sqlite3_create_function_v2(db, f.info.sqlName, n, fl, const_cast<CFunctionDef*>(&f),
-                                           FunctionTrampoline, nullptr, nullptr, nullptr) != SQLITE_OK)
+                                           FunctionTrampoline, nullptr, nullptr,
+                                           nullptr) != SQLITE_OK)
                 return false;
     }
     for (const auto& h : kHelpers)
         if (sqlite3_create_function_v2(db, h.sqlName, h.args, flags | SQLITE_DETERMINISTIC,
-                                       const_cast<CHelperDef*>(&h), HelperTrampoline, nullptr, nullptr,
-                                       nullptr) != SQLITE_OK)
+                                       const_cast<CHelperDef*>(&h), HelperTrampoline, nullptr,
+                                       nullptr, nullptr) != SQLITE_OK)
             return false;
-    if (sqlite3_create_function_v2(db, "acc_like", 2, flags | SQLITE_DETERMINISTIC, nullptr, LikeFunction, nullptr,
-                                   nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_create_function_v2(db, "acc_like", 2, flags | SQLITE_DETERMINISTIC, nullptr,
+                                   LikeFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     struct CAggregateDef {
         const char* name;
@@ -1413,8 +1476,8 @@ bool RegisterAccessFunctionSet(sqlite3* db) {
         {"acc_varp", SpreadStep, SpreadFinal<false, false>},
     };
     for (const auto& a : aggregates)
-        if (sqlite3_create_function_v2(db, a.name, 1, flags, nullptr, nullptr, a.step, a.final, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_create_function_v2(db, a.name, 1, flags, nullptr, nullptr, a.step, a.final,
+                                       nullptr) != SQLITE_OK)
             return false;
     return true;
 }

@@ -8,7 +8,8 @@ namespace kestova {
 namespace {
 
 bool IsNameChar(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c >= 0x80;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -61,8 +62,9 @@ std::vector<CToken> TokenizeAccessSql(const std::string& s) {
         size_t begin = i;
         if (IsDigit(static_cast<char>(c)) ||
             (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]) &&
-             (tokens.empty() || (tokens.back().kind != TokenKind::Word && tokens.back().kind != TokenKind::Bracketed &&
-                                 tokens.back().text != ")")))) {
+             (tokens.empty() ||
+              (tokens.back().kind != TokenKind::Word &&
+               tokens.back().kind != TokenKind::Bracketed && tokens.back().text != ")")))) {
             size_t n = NumberLength(s, i);
             if (n > 0 && !(i + n < s.size() && IsNameChar(static_cast<unsigned char>(s[i + n])))) {
                 push(TokenKind::Number, s.substr(i, n), begin, i + n);
@@ -86,10 +88,12 @@ std::vector<CToken> TokenizeAccessSql(const std::string& s) {
             char close = c == '[' ? ']' : '`';
             size_t e = s.find(close, i + 1);
             if (e == std::string::npos)
-                throw CSqlTranslateError("Invalid bracketing of name '" + SqlExcerpt(s, i, s.size()) + "'.");
+                throw CSqlTranslateError("Invalid bracketing of name '" +
+                                         SqlExcerpt(s, i, s.size()) + "'.");
             std::string name = s.substr(i + 1, e - i - 1);
             if (name.empty() || name.find('[') != std::string::npos)
-                throw CSqlTranslateError("Invalid bracketing of name '" + SqlExcerpt(s, i, e + 1) + "'.");
+                throw CSqlTranslateError("Invalid bracketing of name '" + SqlExcerpt(s, i, e + 1) +
+                                         "'.");
             push(TokenKind::Bracketed, name, begin, e + 1);
             i = e + 1;
             continue;
@@ -123,7 +127,8 @@ std::vector<CToken> TokenizeAccessSql(const std::string& s) {
             std::string excerpt = SqlExcerpt(s, i, e == std::string::npos ? s.size() : e + 1);
             CAccDate date;
             if (e == std::string::npos || !ParseDateText(s.substr(i + 1, e - i - 1), date))
-                throw CSqlTranslateError("Syntax error in date in query expression '" + excerpt + "'.");
+                throw CSqlTranslateError("Syntax error in date in query expression '" + excerpt +
+                                         "'.");
             push(TokenKind::Date, DateText(date), begin, e + 1);
             i = e + 1;
             continue;
@@ -155,8 +160,9 @@ std::vector<CToken> TokenizeAccessSql(const std::string& s) {
             ++i;
             continue;
         }
-        throw CSqlTranslateError("Syntax error (invalid character '" + std::string(1, static_cast<char>(c)) +
-                                 "') in query expression '" + SqlExcerpt(s, i, s.size()) + "'.");
+        throw CSqlTranslateError("Syntax error (invalid character '" +
+                                 std::string(1, static_cast<char>(c)) + "') in query expression '" +
+                                 SqlExcerpt(s, i, s.size()) + "'.");
     }
     push(TokenKind::End, "", s.size(), s.size());
     return tokens;

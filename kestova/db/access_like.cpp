@@ -67,7 +67,8 @@ bool CLikePattern::Compile(std::string_view pattern, std::string& error) {
                 error = "Invalid pattern string";
                 return false;
             }
-            if (e.ranges.empty() && !e.negate) continue;  // "[]" matches nothing, i.e. the empty text
+            if (e.ranges.empty() && !e.negate)
+                continue;  // "[]" matches nothing, i.e. the empty text
         } else {
             e.ch = Fold(c);
         }

@@ -20,15 +20,18 @@ bool EqualsNoCase(const std::string& a, const char* b) {
 
 // Words that end an expression or a name, and so cannot be a bare alias.
 const char* const kReserved[] = {
-    "SELECT", "FROM", "WHERE", "GROUP", "BY", "HAVING", "ORDER", "UNION", "ALL", "DISTINCT", "DISTINCTROW",
-    "TOP", "PERCENT", "AS", "INTO", "IN", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "FULL", "CROSS",
-    "AND", "OR", "NOT", "XOR", "EQV", "IMP", "MOD", "LIKE", "IS", "NULL", "BETWEEN", "EXISTS", "ASC", "DESC",
-    "INSERT", "VALUES", "UPDATE", "SET", "DELETE", "TRANSFORM", "PIVOT", "PARAMETERS", "WITH", "ANY", "SOME",
-    "CREATE", "DROP", "ALTER", "TABLE", "INDEX", "PROCEDURE"};
+    "SELECT", "FROM",     "WHERE",       "GROUP",     "BY",      "HAVING",     "ORDER",    "UNION",
+    "ALL",    "DISTINCT", "DISTINCTROW", "TOP",       "PERCENT", "AS",         "INTO",     "IN",
+    "ON",     "JOIN",     "INNER",       "LEFT",      "RIGHT",   "OUTER",      "FULL",     "CROSS",
+    "AND",    "OR",       "NOT",         "XOR",       "EQV",     "IMP",        "MOD",      "LIKE",
+    "IS",     "NULL",     "BETWEEN",     "EXISTS",    "ASC",     "DESC",       "INSERT",   "VALUES",
+    "UPDATE", "SET",      "DELETE",      "TRANSFORM", "PIVOT",   "PARAMETERS", "WITH",     "ANY",
+    "SOME",   "CREATE",   "DROP",        "ALTER",     "TABLE",   "INDEX",      "PROCEDURE"};
 
 }  // namespace
 
-CAccessParser::CAccessParser(const std::string& sql) : m_sql(sql), m_tokens(TokenizeAccessSql(sql)) {}
+CAccessParser::CAccessParser(const std::string& sql)
+    : m_sql(sql), m_tokens(TokenizeAccessSql(sql)) {}
 
 const CToken& CAccessParser::Peek(size_t ahead) const {
     size_t i = m_pos + ahead;
@@ -73,12 +76,15 @@ bool CAccessParser::IsName(const CToken& t) const {
     return t.kind == TokenKind::Bracketed || (t.kind == TokenKind::Word && !IsReserved(t));
 }
 
-void CAccessParser::Fail(const std::string& description) const { throw CSqlTranslateError(description); }
+void CAccessParser::Fail(const std::string& description) const {
+    throw CSqlTranslateError(description);
+}
 
 void CAccessParser::FailExpression(size_t begin) const {
     const CToken& t = Peek();
     size_t end = t.kind == TokenKind::End ? m_sql.size() : t.end;
-    Fail("Syntax error (missing operator) in query expression '" + SqlExcerpt(m_sql, begin, end) + "'.");
+    Fail("Syntax error (missing operator) in query expression '" + SqlExcerpt(m_sql, begin, end) +
+         "'.");
 }
 
 void CAccessParser::Unsupported(const std::string& what) const {
@@ -109,10 +115,13 @@ CStatement CAccessParser::ParseStatement() {
         Unsupported("PARAMETERS declarations (named parameters)");
     } else if (IsKeyword(first, "ALTER")) {
         Unsupported("ALTER TABLE");
-    } else if (IsKeyword(first, "PROCEDURE") || IsKeyword(first, "EXECUTE") || IsKeyword(first, "EXEC")) {
+    } else if (IsKeyword(first, "PROCEDURE") || IsKeyword(first, "EXECUTE") ||
+               IsKeyword(first, "EXEC")) {
         Unsupported("stored procedures");
     } else {
-        Fail("Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.");
+        Fail(
+            "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or "
+            "'UPDATE'.");
     }
     AcceptSymbol(";");
     if (Peek().kind != TokenKind::End) {
@@ -216,8 +225,10 @@ void CAccessParser::ParseCreate(CStatement& st) {
         do {
             st.columns.push_back(ParseName(kIndexFail));
             bool desc = false;
-            if (AcceptKeyword("DESC")) desc = true;
-            else AcceptKeyword("ASC");
+            if (AcceptKeyword("DESC"))
+                desc = true;
+            else
+                AcceptKeyword("ASC");
             st.descending.push_back(desc);
         } while (AcceptSymbol(","));
         if (!AcceptSymbol(")")) Fail(kIndexFail);
@@ -306,7 +317,8 @@ std::unique_ptr<CSelectStmt> CAccessParser::ParseSelectStmt() {
     if (AtKeyword("ORDER")) stmt->orderBy = ParseOrderBy();
     if (AcceptKeyword("WITH")) {
         // WITH OWNERACCESS OPTION only grants rights; it changes no result.
-        if (!(AcceptKeyword("OWNERACCESS") && AcceptKeyword("OPTION"))) Fail("Syntax error in WITH clause.");
+        if (!(AcceptKeyword("OWNERACCESS") && AcceptKeyword("OPTION")))
+            Fail("Syntax error in WITH clause.");
     }
     return stmt;
 }
@@ -338,7 +350,8 @@ CSelectBranch CAccessParser::ParseBranch() {
 
 std::unique_ptr<CSelectCore> CAccessParser::ParseCore() {
     static const char* kSelectFail =
-        "The SELECT statement includes a reserved word or an argument name that is misspelled or missing, or the "
+        "The SELECT statement includes a reserved word or an argument name that is misspelled or "
+        "missing, or the "
         "punctuation is incorrect.";
     auto core = std::make_unique<CSelectCore>();
     if (!AcceptKeyword("SELECT")) Fail(kSelectFail);
@@ -355,8 +368,10 @@ std::unique_ptr<CSelectCore> CAccessParser::ParseCore() {
         if (AtKeyword("TOP")) {
             Next();
             const CToken& n = Peek();
-            if (n.kind != TokenKind::Number) Fail("The SELECT statement includes a reserved word or an argument name "
-                                                  "that is misspelled or missing, or the punctuation is incorrect.");
+            if (n.kind != TokenKind::Number)
+                Fail(
+                    "The SELECT statement includes a reserved word or an argument name "
+                    "that is misspelled or missing, or the punctuation is incorrect.");
             Next();
             core->hasTop = true;
             core->topValue = std::strtod(n.text.c_str(), nullptr);
@@ -388,8 +403,8 @@ std::unique_ptr<CSelectCore> CAccessParser::ParseCore() {
     }
     if (AcceptKeyword("HAVING")) core->having = ParseClauseExpr();
     const CToken& t = Peek();
-    if (!(t.kind == TokenKind::End || AtSymbol(";") || AtSymbol(")") || AtKeyword("UNION") || AtKeyword("ORDER") ||
-          AtKeyword("WITH"))) {
+    if (!(t.kind == TokenKind::End || AtSymbol(";") || AtSymbol(")") || AtKeyword("UNION") ||
+          AtKeyword("ORDER") || AtKeyword("WITH"))) {
         if (IsKeyword(t, "PIVOT")) Unsupported("TRANSFORM ... PIVOT (crosstab query)");
         if (IsKeyword(t, "LIMIT")) Fail("Syntax error in FROM clause.");
         if (core->from.empty() && !AtKeyword("WHERE")) Fail(kSelectFail);
@@ -416,7 +431,8 @@ void CAccessParser::ParseSelectItems(CSelectCore& core) {
         item.expr = ParseClauseExpr();
         if (AcceptKeyword("AS")) {
             const CToken& a = Peek();
-            if (a.kind == TokenKind::Word || a.kind == TokenKind::Bracketed || a.kind == TokenKind::String) {
+            if (a.kind == TokenKind::Word || a.kind == TokenKind::Bracketed ||
+                a.kind == TokenKind::String) {
                 item.alias = Next().text;
             } else {
                 FailExpression(begin);
@@ -493,8 +509,10 @@ std::vector<COrderTerm> CAccessParser::ParseOrderBy() {
     do {
         COrderTerm term;
         term.expr = ParseClauseExpr();
-        if (AcceptKeyword("DESC")) term.descending = true;
-        else AcceptKeyword("ASC");
+        if (AcceptKeyword("DESC"))
+            term.descending = true;
+        else
+            AcceptKeyword("ASC");
         terms.push_back(std::move(term));
     } while (AcceptSymbol(","));
     return terms;
@@ -510,7 +528,8 @@ ExprPtr CAccessParser::ParseClauseExpr() {
     return e;
 }
 
-ExprPtr CAccessParser::MakeBinary(ExprKind kind, const std::string& op, ExprPtr left, ExprPtr right) {
+ExprPtr CAccessParser::MakeBinary(ExprKind kind, const std::string& op, ExprPtr left,
+                                  ExprPtr right) {
     auto e = std::make_unique<CExpr>();
     e->kind = kind;
     e->text = op;
@@ -557,31 +576,36 @@ ExprPtr CAccessParser::ParseExpr() {
 
 ExprPtr CAccessParser::ParseImp() {
     ExprPtr left = ParseEqv();
-    while (AcceptKeyword("IMP")) left = MakeBinary(ExprKind::Binary, "IMP", std::move(left), ParseEqv());
+    while (AcceptKeyword("IMP"))
+        left = MakeBinary(ExprKind::Binary, "IMP", std::move(left), ParseEqv());
     return left;
 }
 
 ExprPtr CAccessParser::ParseEqv() {
     ExprPtr left = ParseXor();
-    while (AcceptKeyword("EQV")) left = MakeBinary(ExprKind::Binary, "EQV", std::move(left), ParseXor());
+    while (AcceptKeyword("EQV"))
+        left = MakeBinary(ExprKind::Binary, "EQV", std::move(left), ParseXor());
     return left;
 }
 
 ExprPtr CAccessParser::ParseXor() {
     ExprPtr left = ParseOr();
-    while (AcceptKeyword("XOR")) left = MakeBinary(ExprKind::Binary, "XOR", std::move(left), ParseOr());
+    while (AcceptKeyword("XOR"))
+        left = MakeBinary(ExprKind::Binary, "XOR", std::move(left), ParseOr());
     return left;
 }
 
 ExprPtr CAccessParser::ParseOr() {
     ExprPtr left = ParseAnd();
-    while (AcceptKeyword("OR")) left = MakeBinary(ExprKind::Binary, "OR", std::move(left), ParseAnd());
+    while (AcceptKeyword("OR"))
+        left = MakeBinary(ExprKind::Binary, "OR", std::move(left), ParseAnd());
     return left;
 }
 
 ExprPtr CAccessParser::ParseAnd() {
     ExprPtr left = ParseNot();
-    while (AcceptKeyword("AND")) left = MakeBinary(ExprKind::Binary, "AND", std::move(left), ParseNot());
+    while (AcceptKeyword("AND"))
+        left = MakeBinary(ExprKind::Binary, "AND", std::move(left), ParseNot());
     return left;
 }
 
@@ -605,8 +629,8 @@ ExprPtr CAccessParser::ParseComparison() {
     ExprPtr left = ParseConcat();
     for (;;) {
         const CToken& t = Peek();
-        if (t.kind == TokenKind::Symbol &&
-            (t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" || t.text == "<=" || t.text == ">=")) {
+        if (t.kind == TokenKind::Symbol && (t.text == "=" || t.text == "<>" || t.text == "<" ||
+                                            t.text == ">" || t.text == "<=" || t.text == ">=")) {
             std::string op = Next().text;
             if ((AtKeyword("ANY") || AtKeyword("SOME") || AtKeyword("ALL")) && AtSymbol("(", 1)) {
                 bool all = AtKeyword("ALL");
@@ -620,8 +644,9 @@ ExprPtr CAccessParser::ParseComparison() {
                 e->begin = left->begin;
                 e->args.push_back(std::move(left));
                 e->select = ParseSelectStmt();
-                if (!AtSymbol(")")) Fail("Missing ), ], or Item in query expression '" +
-                                         SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
+                if (!AtSymbol(")"))
+                    Fail("Missing ), ], or Item in query expression '" +
+                         SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
                 e->end = Next().end;
                 left = Deepen(std::move(e));
                 continue;
@@ -631,7 +656,8 @@ ExprPtr CAccessParser::ParseComparison() {
         }
         bool negated = false;
         size_t look = 0;
-        if (AtKeyword("NOT") && (AtKeyword("LIKE", 1) || AtKeyword("BETWEEN", 1) || AtKeyword("IN", 1))) {
+        if (AtKeyword("NOT") &&
+            (AtKeyword("LIKE", 1) || AtKeyword("BETWEEN", 1) || AtKeyword("IN", 1))) {
             negated = true;
             look = 1;
         }
@@ -676,8 +702,8 @@ ExprPtr CAccessParser::ParseComparison() {
                 } while (AcceptSymbol(","));
             }
             if (!AtSymbol(")"))
-                Fail("Missing ), ], or Item in query expression '" + SqlExcerpt(m_sql, m_exprBegin, Peek().end) +
-                     "'.");
+                Fail("Missing ), ], or Item in query expression '" +
+                     SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
             e->end = Next().end;
             left = Deepen(std::move(e));
             continue;
@@ -702,7 +728,8 @@ ExprPtr CAccessParser::ParseComparison() {
 
 ExprPtr CAccessParser::ParseConcat() {
     ExprPtr left = ParseAdditive();
-    while (AcceptSymbol("&")) left = MakeBinary(ExprKind::Binary, "&", std::move(left), ParseAdditive());
+    while (AcceptSymbol("&"))
+        left = MakeBinary(ExprKind::Binary, "&", std::move(left), ParseAdditive());
     return left;
 }
 
@@ -717,13 +744,15 @@ ExprPtr CAccessParser::ParseAdditive() {
 
 ExprPtr CAccessParser::ParseMod() {
     ExprPtr left = ParseIntDiv();
-    while (AcceptKeyword("MOD")) left = MakeBinary(ExprKind::Binary, "MOD", std::move(left), ParseIntDiv());
+    while (AcceptKeyword("MOD"))
+        left = MakeBinary(ExprKind::Binary, "MOD", std::move(left), ParseIntDiv());
     return left;
 }
 
 ExprPtr CAccessParser::ParseIntDiv() {
     ExprPtr left = ParseMultiplicative();
-    while (AcceptSymbol("\\")) left = MakeBinary(ExprKind::Binary, "\\", std::move(left), ParseMultiplicative());
+    while (AcceptSymbol("\\"))
+        left = MakeBinary(ExprKind::Binary, "\\", std::move(left), ParseMultiplicative());
     return left;
 }
 
@@ -754,7 +783,8 @@ ExprPtr CAccessParser::ParseUnary() {
 
 ExprPtr CAccessParser::ParsePower() {
     ExprPtr left = ParsePrimary();
-    while (AcceptSymbol("^")) left = MakeBinary(ExprKind::Binary, "^", std::move(left), ParsePowerOperand());
+    while (AcceptSymbol("^"))
+        left = MakeBinary(ExprKind::Binary, "^", std::move(left), ParsePowerOperand());
     return left;
 }
 
@@ -821,8 +851,8 @@ ExprPtr CAccessParser::ParsePrimary() {
                 e->kind = ExprKind::Null;
                 return e;
             }
-            if (AtKeyword("TRUE") || AtKeyword("YES") || AtKeyword("ON") || AtKeyword("FALSE") || AtKeyword("NO") ||
-                AtKeyword("OFF")) {
+            if (AtKeyword("TRUE") || AtKeyword("YES") || AtKeyword("ON") || AtKeyword("FALSE") ||
+                AtKeyword("NO") || AtKeyword("OFF")) {
                 bool value = AtKeyword("TRUE") || AtKeyword("YES") || AtKeyword("ON");
                 // ON after a join's table is the join condition, never a value.
                 Next();
@@ -871,14 +901,17 @@ ExprPtr CAccessParser::ParseColumnOrCall() {
             Next();
             e->star = true;
         } else if (!AtSymbol(")")) {
-            if (AcceptKeyword("DISTINCT")) e->distinct = true;
-            else AcceptKeyword("ALL");
+            if (AcceptKeyword("DISTINCT"))
+                e->distinct = true;
+            else
+                AcceptKeyword("ALL");
             do {
                 e->args.push_back(ParseExpr());
             } while (AcceptSymbol(","));
         }
         if (!AtSymbol(")"))
-            Fail("Missing ), ], or Item in query expression '" + SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
+            Fail("Missing ), ], or Item in query expression '" +
+                 SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
         e->end = Next().end;
         return Deepen(std::move(e));
     }

@@ -24,7 +24,9 @@ private:
     const CToken& Peek(size_t ahead = 0) const;
     const CToken& Next();
     bool IsKeyword(const CToken& t, const char* word) const;
-    bool AtKeyword(const char* word, size_t ahead = 0) const { return IsKeyword(Peek(ahead), word); }
+    bool AtKeyword(const char* word, size_t ahead = 0) const {
+        return IsKeyword(Peek(ahead), word);
+    }
     bool AcceptKeyword(const char* word);
     bool AtSymbol(const char* symbol, size_t ahead = 0) const;
     bool AcceptSymbol(const char* symbol);

@@ -58,17 +58,22 @@ bool ParseVbaNumber(std::string_view text, CAccValue& number) {
         for (size_t i = 2; i < s.size(); ++i) {
             int d;
             char c = static_cast<char>(s[i] | 0x20);
-            if (IsDigit(s[i])) d = s[i] - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else return false;
+            if (IsDigit(s[i]))
+                d = s[i] - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else
+                return false;
             if (d >= radix) return false;
             v = v * radix + d;
             if (v > 0xFFFFFFFFull) return false;
         }
         // VBA reads &H/&O texts as 16- or 32-bit two's complement values.
         int64_t r = static_cast<int64_t>(v);
-        if (v <= 0xFFFF) r = static_cast<int16_t>(v);
-        else r = static_cast<int32_t>(v);
+        if (v <= 0xFFFF)
+            r = static_cast<int16_t>(v);
+        else
+            r = static_cast<int32_t>(v);
         number = CAccValue::Int(r);
         return true;
     }
@@ -117,7 +122,8 @@ bool IsIsoDateText(std::string_view t) {
             if (!IsDigit(t[i])) return false;
         return true;
     };
-    if (!(digits(0, 4) && t.size() >= 10 && t[4] == '-' && digits(5, 2) && t[7] == '-' && digits(8, 2)))
+    if (!(digits(0, 4) && t.size() >= 10 && t[4] == '-' && digits(5, 2) && t[7] == '-' &&
+          digits(8, 2)))
         return false;
     if (t.size() == 10) return true;
     return t.size() == 19 && (t[10] == ' ' || t[10] == 'T') && digits(11, 2) && t[13] == ':' &&
@@ -176,7 +182,8 @@ double RoundHalfEven(double value) {
     return std::fmod(floorValue, 2.0) == 0 ? floorValue : floorValue + 1;
 }
 
-bool ToWhole(const CAccValue& value, int64_t minimum, int64_t maximum, int64_t& out, const char*& error) {
+bool ToWhole(const CAccValue& value, int64_t minimum, int64_t maximum, int64_t& out,
+             const char*& error) {
     CAccValue n;
     if (!ToNumber(value, n)) {
         error = kErrTypeMismatch;

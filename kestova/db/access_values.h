@@ -48,7 +48,8 @@ std::string ToText(const CAccValue& value);
 
 double RoundHalfEven(double value);
 // Rounds half to even into [minimum, maximum]; error text on failure.
-bool ToWhole(const CAccValue& value, int64_t minimum, int64_t maximum, int64_t& out, const char*& error);
+bool ToWhole(const CAccValue& value, int64_t minimum, int64_t maximum, int64_t& out,
+             const char*& error);
 
 // UTF-8 helpers: characters, not bytes, as VBA's string functions count.
 size_t Utf8Length(std::string_view text);

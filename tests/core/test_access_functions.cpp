@@ -33,8 +33,10 @@ public:
             return std::string("prepare error ") + sqlite3_errmsg(m_db);
         std::string text;
         int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) text = kestova::JetValueText(sqlite3_column_value(stmt, 0));
-        else text = std::string("error ") + sqlite3_errmsg(m_db);
+        if (rc == SQLITE_ROW)
+            text = kestova::JetValueText(sqlite3_column_value(stmt, 0));
+        else
+            text = std::string("error ") + sqlite3_errmsg(m_db);
         sqlite3_finalize(stmt);
         return text;
     }
@@ -57,10 +59,13 @@ protected:
 };
 
 TEST_P(ExpressionTest, Evaluates) {
-    EXPECT_EQ(m_evaluator.Evaluate(GetParam().expression), GetParam().text) << GetParam().expression;
+    EXPECT_EQ(m_evaluator.Evaluate(GetParam().expression), GetParam().text)
+        << GetParam().expression;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<CExpressionCase>& info) { return info.param.name; }
+std::string CaseName(const ::testing::TestParamInfo<CExpressionCase>& info) {
+    return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Precedence, ExpressionTest,
@@ -85,65 +90,69 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     FormatNumbers, ExpressionTest,
-    ::testing::Values(CExpressionCase{"ZeroHashPads", "Format(5, '0#')", "05"},
-                      CExpressionCase{"ZeroHashTwoDigits", "Format(15, '0#')", "15"},
-                      CExpressionCase{"ZeroHashKeepsExtraDigits", "Format(123, '0#')", "123"},
-                      CExpressionCase{"ZeroHashOfZero", "Format(0, '0#')", "00"},
-                      CExpressionCase{"DoubleZero", "Format(7, '00')", "07"},
-                      CExpressionCase{"HashAlone", "Format(5, '#')", "5"},
-                      CExpressionCase{"HashOfZeroIsEmpty", "Format(0, '#')", ""},
-                      CExpressionCase{"FixedDecimals", "Format(3.14159, '0.00')", "3.14"},
-                      CExpressionCase{"RoundsHalfAwayFromZero", "Format(2.5, '0')", "3"},
-                      CExpressionCase{"Grouping", "Format(1234567.891, '#,##0.00')", "1,234,567.89"},
-                      CExpressionCase{"ThousandScaling", "Format(1234567, '0,')", "1235"},
-                      CExpressionCase{"Percent", "Format(0.5, '0%')", "50%"},
-                      CExpressionCase{"NegativeSection", "Format(-5, '0;(0)')", "(5)"},
-                      CExpressionCase{"NegativeWithoutSection", "Format(-5, '00')", "-05"},
-                      CExpressionCase{"ZeroSection", "Format(0, '0;-0;\"zero\"')", "zero"},
-                      CExpressionCase{"NullSection", "Format(Null, '0;0;0;\"nil\"')", "nil"},
-                      CExpressionCase{"NullWithoutSection", "Format(Null, '0#') & '|'", "|"},
-                      CExpressionCase{"Scientific", "Format(12345, '0.00E+00')", "1.23E+04"},
-                      CExpressionCase{"TrailingPoint", "Format(5, '#.##')", "5."},
-                      CExpressionCase{"NoLeadingZero", "Format(0.5, '#.##')", ".5"},
-                      CExpressionCase{"LiteralsBetweenDigits", "Format(123456789, '000-00-0000')", "123-45-6789"},
-                      CExpressionCase{"NumericText", "Format('7', '0#')", "07"},
-                      CExpressionCase{"OtherTextAsItIs", "Format('abc', '0#')", "abc"},
-                      CExpressionCase{"NoPattern", "Format(2.50)", "2.5"},
-                      CExpressionCase{"PercentOverflow", "Format(1e307, '0%%%')", "error Overflow"},
-                      CExpressionCase{"Standard", "Format(1234.5, 'Standard')", "1,234.50"},
-                      CExpressionCase{"Fixed", "Format(1234.5, 'Fixed')", "1234.50"},
-                      CExpressionCase{"PercentNamed", "Format(0.125, 'Percent')", "12.50%"},
-                      CExpressionCase{"GeneralNumber", "Format(1234.5, 'General Number')", "1234.5"},
-                      CExpressionCase{"Currency", "Format(1234.5, 'Currency')", "¥1,234.50"},
-                      CExpressionCase{"ScientificNamed", "Format(1234.5, 'Scientific')", "1.23E+03"},
-                      CExpressionCase{"YesNo", "Format(0, 'Yes/No') & Format(-1, 'yes/no')", "NoYes"}),
+    ::testing::Values(
+        CExpressionCase{"ZeroHashPads", "Format(5, '0#')", "05"},
+        CExpressionCase{"ZeroHashTwoDigits", "Format(15, '0#')", "15"},
+        CExpressionCase{"ZeroHashKeepsExtraDigits", "Format(123, '0#')", "123"},
+        CExpressionCase{"ZeroHashOfZero", "Format(0, '0#')", "00"},
+        CExpressionCase{"DoubleZero", "Format(7, '00')", "07"},
+        CExpressionCase{"HashAlone", "Format(5, '#')", "5"},
+        CExpressionCase{"HashOfZeroIsEmpty", "Format(0, '#')", ""},
+        CExpressionCase{"FixedDecimals", "Format(3.14159, '0.00')", "3.14"},
+        CExpressionCase{"RoundsHalfAwayFromZero", "Format(2.5, '0')", "3"},
+        CExpressionCase{"Grouping", "Format(1234567.891, '#,##0.00')", "1,234,567.89"},
+        CExpressionCase{"ThousandScaling", "Format(1234567, '0,')", "1235"},
+        CExpressionCase{"Percent", "Format(0.5, '0%')", "50%"},
+        CExpressionCase{"NegativeSection", "Format(-5, '0;(0)')", "(5)"},
+        CExpressionCase{"NegativeWithoutSection", "Format(-5, '00')", "-05"},
+        CExpressionCase{"ZeroSection", "Format(0, '0;-0;\"zero\"')", "zero"},
+        CExpressionCase{"NullSection", "Format(Null, '0;0;0;\"nil\"')", "nil"},
+        CExpressionCase{"NullWithoutSection", "Format(Null, '0#') & '|'", "|"},
+        CExpressionCase{"Scientific", "Format(12345, '0.00E+00')", "1.23E+04"},
+        CExpressionCase{"TrailingPoint", "Format(5, '#.##')", "5."},
+        CExpressionCase{"NoLeadingZero", "Format(0.5, '#.##')", ".5"},
+        CExpressionCase{"LiteralsBetweenDigits", "Format(123456789, '000-00-0000')", "123-45-6789"},
+        CExpressionCase{"NumericText", "Format('7', '0#')", "07"},
+        CExpressionCase{"OtherTextAsItIs", "Format('abc', '0#')", "abc"},
+        CExpressionCase{"NoPattern", "Format(2.50)", "2.5"},
+        CExpressionCase{"PercentOverflow", "Format(1e307, '0%%%')", "error Overflow"},
+        CExpressionCase{"Standard", "Format(1234.5, 'Standard')", "1,234.50"},
+        CExpressionCase{"Fixed", "Format(1234.5, 'Fixed')", "1234.50"},
+        CExpressionCase{"PercentNamed", "Format(0.125, 'Percent')", "12.50%"},
+        CExpressionCase{"GeneralNumber", "Format(1234.5, 'General Number')", "1234.5"},
+        CExpressionCase{"Currency", "Format(1234.5, 'Currency')", "¥1,234.50"},
+        CExpressionCase{"ScientificNamed", "Format(1234.5, 'Scientific')", "1.23E+03"},
+        CExpressionCase{"YesNo", "Format(0, 'Yes/No') & Format(-1, 'yes/no')", "NoYes"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     FormatDates, ExpressionTest,
-    ::testing::Values(CExpressionCase{"MonthPointDay", "Format(#2024-01-08#, 'mm.dd')", "01.08"},
-                      CExpressionCase{"StoredDateText", "Format('2024-01-08', 'mm.dd')", "01.08"},
-                      CExpressionCase{"IsoDate", "Format(#1/8/2024#, 'yyyy-mm-dd')", "2024-01-08"},
-                      CExpressionCase{"DaysAndMonths", "Format(#2024-01-08#, 'd dd m mm yy y q')", "8 08 1 01 24 8 1"},
-                      CExpressionCase{"WeekdayNames", "Format(#2024-01-08#, 'ddd dddd aaaa')", "周一 星期一 星期一"},
-                      CExpressionCase{"MonthNames", "Format(#2024-12-08#, 'mmm mmmm')", "十二月 十二月"},
-                      CExpressionCase{"WeekdayAndWeek", "Format(#2024-01-08#, 'w ww')", "2 2"},
-                      CExpressionCase{"Time", "Format(#2024-01-08 09:05:03#, 'h:nn:ss')", "9:05:03"},
-                      CExpressionCase{"MinutesAfterHours", "Format(#2024-01-08 09:05:03#, 'hh:mm')", "09:05"},
-                      CExpressionCase{"MonthAfterYearAfterHour", "Format(#2024-03-08 09:05:03#, 'h yyyy mm')",
-                                      "9 2024 03"},
-                      CExpressionCase{"TwelveHour", "Format(#2024-01-08 21:05:00#, 'hh:nn AM/PM am/pm')",
-                                      "09:05 PM pm"},
-                      CExpressionCase{"ChineseMeridian", "Format(#2024-01-08 09:05:00#, 'Medium Time')",
-                                      "09:05 上午"},
-                      CExpressionCase{"QuotedLiterals", "Format(#2024-01-08#, 'yyyy\"年\"m\"月\"d\"日\"')",
-                                      "2024年1月8日"},
-                      CExpressionCase{"LongDate", "Format(#2024-01-08#, 'Long Date')", "2024年1月8日"},
-                      CExpressionCase{"ShortDate", "Format(#2024-01-08#, 'Short Date')", "2024-01-08"},
-                      CExpressionCase{"GeneralDate", "Format(#2024-01-08 09:05:03#, 'General Date')",
-                                      "2024-01-08 09:05:03"},
-                      CExpressionCase{"SerialNumber", "Format(45299, 'yyyy-mm-dd')", "2024-01-08"},
-                      CExpressionCase{"DateAsNumber", "Format(#2024-01-08#, '0')", "45299"}),
+    ::testing::Values(
+        CExpressionCase{"MonthPointDay", "Format(#2024-01-08#, 'mm.dd')", "01.08"},
+        CExpressionCase{"StoredDateText", "Format('2024-01-08', 'mm.dd')", "01.08"},
+        CExpressionCase{"IsoDate", "Format(#1/8/2024#, 'yyyy-mm-dd')", "2024-01-08"},
+        CExpressionCase{"DaysAndMonths", "Format(#2024-01-08#, 'd dd m mm yy y q')",
+                        "8 08 1 01 24 8 1"},
+        CExpressionCase{"WeekdayNames", "Format(#2024-01-08#, 'ddd dddd aaaa')",
+                        "周一 星期一 星期一"},
+        CExpressionCase{"MonthNames", "Format(#2024-12-08#, 'mmm mmmm')", "十二月 十二月"},
+        CExpressionCase{"WeekdayAndWeek", "Format(#2024-01-08#, 'w ww')", "2 2"},
+        CExpressionCase{"Time", "Format(#2024-01-08 09:05:03#, 'h:nn:ss')", "9:05:03"},
+        CExpressionCase{"MinutesAfterHours", "Format(#2024-01-08 09:05:03#, 'hh:mm')", "09:05"},
+        CExpressionCase{"MonthAfterYearAfterHour", "Format(#2024-03-08 09:05:03#, 'h yyyy mm')",
+                        "9 2024 03"},
+        CExpressionCase{"TwelveHour", "Format(#2024-01-08 21:05:00#, 'hh:nn AM/PM am/pm')",
+                        "09:05 PM pm"},
+        CExpressionCase{"ChineseMeridian", "Format(#2024-01-08 09:05:00#, 'Medium Time')",
+                        "09:05 上午"},
+        CExpressionCase{"QuotedLiterals", "Format(#2024-01-08#, 'yyyy\"年\"m\"月\"d\"日\"')",
+                        "2024年1月8日"},
+        CExpressionCase{"LongDate", "Format(#2024-01-08#, 'Long Date')", "2024年1月8日"},
+        CExpressionCase{"ShortDate", "Format(#2024-01-08#, 'Short Date')", "2024-01-08"},
+        CExpressionCase{"GeneralDate", "Format(#2024-01-08 09:05:03#, 'General Date')",
+                        "2024-01-08 09:05:03"},
+        CExpressionCase{"SerialNumber", "Format(45299, 'yyyy-mm-dd')", "2024-01-08"},
+        CExpressionCase{"DateAsNumber", "Format(#2024-01-08#, '0')", "45299"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,50 +184,54 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     DateDiff, ExpressionTest,
-    ::testing::Values(CExpressionCase{"YearBoundary", "DateDiff('yyyy', #2023-12-31#, #2024-01-01#)", "1"},
-                      CExpressionCase{"MonthBoundary", "DateDiff('m', #2024-01-31#, #2024-02-01#)", "1"},
-                      CExpressionCase{"QuarterBoundary", "DateDiff('q', #2024-03-31#, #2024-04-01#)", "1"},
-                      CExpressionCase{"DayBoundaryAtMidnight",
-                                      "DateDiff('d', #2024-01-01 23:00#, #2024-01-02 01:00#)", "1"},
-                      CExpressionCase{"HourBoundary", "DateDiff('h', #2024-01-01 10:59#, #2024-01-01 11:00#)", "1"},
-                      CExpressionCase{"SundayCrossed", "DateDiff('ww', #2024-01-06#, #2024-01-07#)", "1"},
-                      CExpressionCase{"FirstSundayNotCounted", "DateDiff('ww', #2024-01-07#, #2024-01-13#)", "0"},
-                      CExpressionCase{"NextSundayCounted", "DateDiff('ww', #2024-01-07#, #2024-01-14#)", "1"},
-                      CExpressionCase{"MondaysWithFirstDay", "DateDiff('ww', #2024-01-01#, #2024-01-08#, 2)", "1"},
-                      CExpressionCase{"WholeWeeks", "DateDiff('w', #2024-01-01#, #2024-01-14#)", "1"},
-                      CExpressionCase{"WeekdayOfStartCounted", "DateDiff('w', #2024-01-01#, #2024-01-15#)", "2"},
-                      CExpressionCase{"Backwards", "DateDiff('d', #2024-01-10#, #2024-01-01#)", "-9"},
-                      CExpressionCase{"BackwardsWeeks", "DateDiff('ww', #2024-01-14#, #2024-01-07#)", "-1"},
-                      CExpressionCase{"StoredTexts", "DateDiff('d', '2024-01-01', '2024-03-01')", "60"},
-                      CExpressionCase{"UnknownInterval", "DateDiff('x', #2024-01-01#, #2024-01-02#)",
-                                      "error Invalid procedure call or argument"}),
+    ::testing::Values(
+        CExpressionCase{"YearBoundary", "DateDiff('yyyy', #2023-12-31#, #2024-01-01#)", "1"},
+        CExpressionCase{"MonthBoundary", "DateDiff('m', #2024-01-31#, #2024-02-01#)", "1"},
+        CExpressionCase{"QuarterBoundary", "DateDiff('q', #2024-03-31#, #2024-04-01#)", "1"},
+        CExpressionCase{"DayBoundaryAtMidnight",
+                        "DateDiff('d', #2024-01-01 23:00#, #2024-01-02 01:00#)", "1"},
+        CExpressionCase{"HourBoundary", "DateDiff('h', #2024-01-01 10:59#, #2024-01-01 11:00#)",
+                        "1"},
+        CExpressionCase{"SundayCrossed", "DateDiff('ww', #2024-01-06#, #2024-01-07#)", "1"},
+        CExpressionCase{"FirstSundayNotCounted", "DateDiff('ww', #2024-01-07#, #2024-01-13#)", "0"},
+        CExpressionCase{"NextSundayCounted", "DateDiff('ww', #2024-01-07#, #2024-01-14#)", "1"},
+        CExpressionCase{"MondaysWithFirstDay", "DateDiff('ww', #2024-01-01#, #2024-01-08#, 2)",
+                        "1"},
+        CExpressionCase{"WholeWeeks", "DateDiff('w', #2024-01-01#, #2024-01-14#)", "1"},
+        CExpressionCase{"WeekdayOfStartCounted", "DateDiff('w', #2024-01-01#, #2024-01-15#)", "2"},
+        CExpressionCase{"Backwards", "DateDiff('d', #2024-01-10#, #2024-01-01#)", "-9"},
+        CExpressionCase{"BackwardsWeeks", "DateDiff('ww', #2024-01-14#, #2024-01-07#)", "-1"},
+        CExpressionCase{"StoredTexts", "DateDiff('d', '2024-01-01', '2024-03-01')", "60"},
+        CExpressionCase{"UnknownInterval", "DateDiff('x', #2024-01-01#, #2024-01-02#)",
+                        "error Invalid procedure call or argument"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, ExpressionTest,
-    ::testing::Values(CExpressionCase{"WeekOfYearEnd", "DatePart('ww', #2024-12-31#)", "53"},
-                      CExpressionCase{"IsoWeekOfNextYear", "DatePart('ww', #2024-12-30#, 2, 2)", "1"},
-                      CExpressionCase{"IsoWeekOfLastYear", "DatePart('ww', #2021-01-03#, 2, 2)", "53"},
-                      CExpressionCase{"FirstFullWeek", "DatePart('ww', #2022-01-01#, 1, 3)", "52"},
-                      CExpressionCase{"DayOfLeapYear", "DatePart('y', #2024-03-01#)", "61"},
-                      CExpressionCase{"Quarter", "DatePart('q', #2024-08-15#)", "3"},
-                      CExpressionCase{"WeekdaySunday", "Weekday(#2024-01-07#)", "1"},
-                      CExpressionCase{"WeekdayFromMonday", "Weekday(#2024-01-07#, 2)", "7"},
-                      CExpressionCase{"AddMonthClamps", "DateAdd('m', 1, #2024-01-31#)", "2024-02-29"},
-                      CExpressionCase{"AddYearClamps", "DateAdd('yyyy', 1, #2024-02-29#)", "2025-02-28"},
-                      CExpressionCase{"AddDaysBack", "DateAdd('d', -1, #2024-03-01#)", "2024-02-29"},
-                      CExpressionCase{"AddHours", "DateAdd('h', 25, #2024-01-01#)", "2024-01-02 01:00:00"},
-                      CExpressionCase{"AddWeeks", "DateAdd('ww', 2, '2024-01-01')", "2024-01-15"},
-                      CExpressionCase{"SerialRollsMonths", "DateSerial(2024, 13, 1)", "2025-01-01"},
-                      CExpressionCase{"SerialTwoDigitYear", "DateSerial(24, 2, 30)", "2024-03-01"},
-                      CExpressionCase{"SerialDayZero", "DateSerial(2024, 3, 0)", "2024-02-29"},
-                      CExpressionCase{"TimeSerial", "TimeSerial(9, 65, 3)", "10:05:03"},
-                      CExpressionCase{"DatePartsOfText", "Year('2024-01-08') & Month('2024-01-08') & Day('2024-01-08')",
-                                      "202418"},
-                      CExpressionCase{"CDateOfText", "CDate('2024/1/8 9:05 PM')", "2024-01-08 21:05:00"},
-                      CExpressionCase{"IsDate", "IsDate('2024-02-30') & IsDate('2024-02-29')", "0-1"},
-                      CExpressionCase{"Names", "MonthName(3) & WeekdayName(1) & WeekdayName(1, True, 2)",
-                                      "三月星期日周一"}),
+    ::testing::Values(
+        CExpressionCase{"WeekOfYearEnd", "DatePart('ww', #2024-12-31#)", "53"},
+        CExpressionCase{"IsoWeekOfNextYear", "DatePart('ww', #2024-12-30#, 2, 2)", "1"},
+        CExpressionCase{"IsoWeekOfLastYear", "DatePart('ww', #2021-01-03#, 2, 2)", "53"},
+        CExpressionCase{"FirstFullWeek", "DatePart('ww', #2022-01-01#, 1, 3)", "52"},
+        CExpressionCase{"DayOfLeapYear", "DatePart('y', #2024-03-01#)", "61"},
+        CExpressionCase{"Quarter", "DatePart('q', #2024-08-15#)", "3"},
+        CExpressionCase{"WeekdaySunday", "Weekday(#2024-01-07#)", "1"},
+        CExpressionCase{"WeekdayFromMonday", "Weekday(#2024-01-07#, 2)", "7"},
+        CExpressionCase{"AddMonthClamps", "DateAdd('m', 1, #2024-01-31#)", "2024-02-29"},
+        CExpressionCase{"AddYearClamps", "DateAdd('yyyy', 1, #2024-02-29#)", "2025-02-28"},
+        CExpressionCase{"AddDaysBack", "DateAdd('d', -1, #2024-03-01#)", "2024-02-29"},
+        CExpressionCase{"AddHours", "DateAdd('h', 25, #2024-01-01#)", "2024-01-02 01:00:00"},
+        CExpressionCase{"AddWeeks", "DateAdd('ww', 2, '2024-01-01')", "2024-01-15"},
+        CExpressionCase{"SerialRollsMonths", "DateSerial(2024, 13, 1)", "2025-01-01"},
+        CExpressionCase{"SerialTwoDigitYear", "DateSerial(24, 2, 30)", "2024-03-01"},
+        CExpressionCase{"SerialDayZero", "DateSerial(2024, 3, 0)", "2024-02-29"},
+        CExpressionCase{"TimeSerial", "TimeSerial(9, 65, 3)", "10:05:03"},
+        CExpressionCase{"DatePartsOfText",
+                        "Year('2024-01-08') & Month('2024-01-08') & Day('2024-01-08')", "202418"},
+        CExpressionCase{"CDateOfText", "CDate('2024/1/8 9:05 PM')", "2024-01-08 21:05:00"},
+        CExpressionCase{"IsDate", "IsDate('2024-02-30') & IsDate('2024-02-29')", "0-1"},
+        CExpressionCase{"Names", "MonthName(3) & WeekdayName(1) & WeekdayName(1, True, 2)",
+                        "三月星期日周一"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,37 +249,41 @@ INSTANTIATE_TEST_SUITE_P(
                       CExpressionCase{"WholeTextMustMatch", "'ab' Like 'a'", "0"},
                       CExpressionCase{"BacktracksRuns", "'aXbXc' Like '*X*c'", "-1"},
                       CExpressionCase{"NullGivesNull", "(Null Like 'a') & '|'", "|"},
-                      CExpressionCase{"UnclosedBracket", "'a' Like '[abc'", "error Invalid pattern string"}),
+                      CExpressionCase{"UnclosedBracket", "'a' Like '[abc'",
+                                      "error Invalid pattern string"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     TextsAndNumbers, ExpressionTest,
-    ::testing::Values(CExpressionCase{"StrReservesSign", "Str(459) & '|' & Str(0)", " 459| 0"},
-                      CExpressionCase{"StrNegative", "Str(-459.65)", "-459.65"},
-                      CExpressionCase{"ValStopsAtLetters", "Val('12abc')", "12"},
-                      CExpressionCase{"ValOfWords", "Val('abc')", "0"},
-                      CExpressionCase{"ValHex", "Val('&H1F')", "31"},
-                      CExpressionCase{"ValExponent", "Val('1.5e2x')", "150"},
-                      CExpressionCase{"CStrFraction", "CStr(1/4)", "0.25"},
-                      CExpressionCase{"CharactersNotBytes", "Mid('中文字', 2, 1) & Left('中文', 1) & Len('中文')",
-                                      "文中2"},
-                      CExpressionCase{"MidToEnd", "Mid('abcdef', 3)", "cdef"},
-                      CExpressionCase{"InStrIgnoresCase", "InStr('abcABC', 'C')", "3"},
-                      CExpressionCase{"InStrFromStart", "InStr(4, 'abcABC', 'c')", "6"},
-                      CExpressionCase{"InStrBinary", "InStr(1, 'abcABC', 'C', 0)", "6"},
-                      CExpressionCase{"InStrRev", "InStrRev('abcabc', 'c')", "6"},
-                      CExpressionCase{"ReplaceIgnoresCase", "Replace('aAa', 'a', 'b')", "bbb"},
-                      CExpressionCase{"StrComp", "StrComp('a', 'A') & StrComp('a', 'b')", "0-1"},
-                      CExpressionCase{"AscOfGbk", "Asc('A') & ' ' & Asc('中')", "65 -10544"},
-                      CExpressionCase{"ChrOfGbk", "Chr(65) & Chr(-10544)", "A中"},
-                      CExpressionCase{"HexOct", "Hex(255) & ' ' & Hex(-1) & ' ' & Oct(8)", "FF FFFF 10"},
-                      CExpressionCase{"StringOfCode", "String(3, 65) & Space(2) & '|'", "AAA  |"},
-                      CExpressionCase{"IsNumeric", "IsNumeric(' 12 ') & IsNumeric('1x')", "-10"},
-                      CExpressionCase{"NegativeLength", "Left('abc', -1)", "error Invalid procedure call or argument"},
-                      CExpressionCase{"SquareRootOfNegative", "Sqr(-1)", "error Invalid procedure call or argument"},
-                      CExpressionCase{"IntDivisionByZero", "1 \\ 0", "error Division by zero"},
-                      CExpressionCase{"TextTimesNumber", "'x' * 2", "error Type mismatch"},
-                      CExpressionCase{"NumericTextTimesNumber", "'3' * 2", "6"}),
+    ::testing::Values(
+        CExpressionCase{"StrReservesSign", "Str(459) & '|' & Str(0)", " 459| 0"},
+        CExpressionCase{"StrNegative", "Str(-459.65)", "-459.65"},
+        CExpressionCase{"ValStopsAtLetters", "Val('12abc')", "12"},
+        CExpressionCase{"ValOfWords", "Val('abc')", "0"},
+        CExpressionCase{"ValHex", "Val('&H1F')", "31"},
+        CExpressionCase{"ValExponent", "Val('1.5e2x')", "150"},
+        CExpressionCase{"CStrFraction", "CStr(1/4)", "0.25"},
+        CExpressionCase{"CharactersNotBytes", "Mid('中文字', 2, 1) & Left('中文', 1) & Len('中文')",
+                        "文中2"},
+        CExpressionCase{"MidToEnd", "Mid('abcdef', 3)", "cdef"},
+        CExpressionCase{"InStrIgnoresCase", "InStr('abcABC', 'C')", "3"},
+        CExpressionCase{"InStrFromStart", "InStr(4, 'abcABC', 'c')", "6"},
+        CExpressionCase{"InStrBinary", "InStr(1, 'abcABC', 'C', 0)", "6"},
+        CExpressionCase{"InStrRev", "InStrRev('abcabc', 'c')", "6"},
+        CExpressionCase{"ReplaceIgnoresCase", "Replace('aAa', 'a', 'b')", "bbb"},
+        CExpressionCase{"StrComp", "StrComp('a', 'A') & StrComp('a', 'b')", "0-1"},
+        CExpressionCase{"AscOfGbk", "Asc('A') & ' ' & Asc('中')", "65 -10544"},
+        CExpressionCase{"ChrOfGbk", "Chr(65) & Chr(-10544)", "A中"},
+        CExpressionCase{"HexOct", "Hex(255) & ' ' & Hex(-1) & ' ' & Oct(8)", "FF FFFF 10"},
+        CExpressionCase{"StringOfCode", "String(3, 65) & Space(2) & '|'", "AAA  |"},
+        CExpressionCase{"IsNumeric", "IsNumeric(' 12 ') & IsNumeric('1x')", "-10"},
+        CExpressionCase{"NegativeLength", "Left('abc', -1)",
+                        "error Invalid procedure call or argument"},
+        CExpressionCase{"SquareRootOfNegative", "Sqr(-1)",
+                        "error Invalid procedure call or argument"},
+        CExpressionCase{"IntDivisionByZero", "1 \\ 0", "error Division by zero"},
+        CExpressionCase{"TextTimesNumber", "'x' * 2", "error Type mismatch"},
+        CExpressionCase{"NumericTextTimesNumber", "'3' * 2", "6"}),
     CaseName);
 
 TEST(AccessFunctions, DateIsTodaysLocalDate) {
@@ -293,7 +310,9 @@ struct CNumberTextCase {
 
 class NumberTextTest : public ::testing::TestWithParam<CNumberTextCase> {};
 
-TEST_P(NumberTextTest, HasTheJetForm) { EXPECT_EQ(kestova::JetNumberText(GetParam().value), GetParam().text); }
+TEST_P(NumberTextTest, HasTheJetForm) {
+    EXPECT_EQ(kestova::JetNumberText(GetParam().value), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     JetNumberText, NumberTextTest,
@@ -309,6 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CNumberTextCase{"LargeExponent", 1e20, "1E+20"},
                       CNumberTextCase{"SmallExponent", 1e-5, "1E-05"},
                       CNumberTextCase{"ThreeDigitExponent", 1.5e-300, "1.5E-300"}),
-    [](const ::testing::TestParamInfo<CNumberTextCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CNumberTextCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace

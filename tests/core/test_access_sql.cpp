@@ -53,7 +53,8 @@ public:
         EXPECT_EQ(sqlite3_open(m_path.c_str(), &m_db), SQLITE_OK);
         EXPECT_TRUE(kestova::RegisterAccessFunctions(m_db));
         char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(m_db, kFixture, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        EXPECT_EQ(sqlite3_exec(m_db, kFixture, nullptr, nullptr, &err), SQLITE_OK)
+            << (err ? err : "");
         sqlite3_free(err);
     }
     ~CFixtureDatabase() { sqlite3_close(m_db); }
@@ -62,11 +63,13 @@ public:
 
     // Runs one Access statement and returns its rows as texts; a failure
     // (translation, prepare or step) returns the error text as the one row.
-    std::vector<std::string> Rows(const std::string& access, const std::vector<std::string>& params = {}) {
+    std::vector<std::string> Rows(const std::string& access,
+                                  const std::vector<std::string>& params = {}) {
         std::string sql;
         int count = 0;
         SqlError error;
-        if (!kestova::TranslateAccessSql(access, sql, count, error)) return {"error " + error.Text()};
+        if (!kestova::TranslateAccessSql(access, sql, count, error))
+            return {"error " + error.Text()};
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, &tail) != SQLITE_OK)
@@ -75,7 +78,8 @@ public:
         EXPECT_TRUE(tail == nullptr || *tail == 0) << sql;
         EXPECT_EQ(count, static_cast<int>(params.size())) << access;
         for (size_t i = 0; i < params.size(); ++i)
-            sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(), -1,
+                              SQLITE_TRANSIENT);
         std::vector<std::string> rows;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -103,7 +107,9 @@ struct CStatementCase {
 
 std::ostream& operator<<(std::ostream& os, const CStatementCase& c) { return os << c.name; }
 
-std::string CaseName(const ::testing::TestParamInfo<CStatementCase>& info) { return info.param.name; }
+std::string CaseName(const ::testing::TestParamInfo<CStatementCase>& info) {
+    return info.param.name;
+}
 
 class StatementTest : public ::testing::TestWithParam<CStatementCase> {
 protected:
@@ -121,18 +127,21 @@ CFixtureDatabase* StatementTest::s_db = nullptr;
 
 class ProgramStatementTest : public StatementTest {};
 
-TEST_P(ProgramStatementTest, GivesTheRowTexts) { EXPECT_EQ(s_db->Rows(GetParam().sql), GetParam().rows); }
+TEST_P(ProgramStatementTest, GivesTheRowTexts) {
+    EXPECT_EQ(s_db->Rows(GetParam().sql), GetParam().rows);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     NewestIssue, ProgramStatementTest,
-    ::testing::Values(CStatementCase{"dlt", "select top 1 qs from dlt order by qs desc", {"24004"}},
-                      CStatementCase{"ssq", "select top 1 qs from ssq order by qs desc", {"2024003"}},
-                      CStatementCase{"p5", "select top 1 qs from p5 order by qs desc", {"24010"}},
-                      CStatementCase{"p3", "select top 1 qs from p3 order by qs desc", {"24010"}},
-                      CStatementCase{"d3", "select top 1 qs from 3d order by qs desc", {"2024002"}},
-                      CStatementCase{"t22x5", "select top 1 qs from t22x5 order by qs desc", {"2024010"}},
-                      CStatementCase{"x7c", "select top 1 qs from 7xc order by qs desc", {"24005"}},
-                      CStatementCase{"l7c", "select top 1 qs from 7lc order by qs desc", {"2024004"}}),
+    ::testing::Values(
+        CStatementCase{"dlt", "select top 1 qs from dlt order by qs desc", {"24004"}},
+        CStatementCase{"ssq", "select top 1 qs from ssq order by qs desc", {"2024003"}},
+        CStatementCase{"p5", "select top 1 qs from p5 order by qs desc", {"24010"}},
+        CStatementCase{"p3", "select top 1 qs from p3 order by qs desc", {"24010"}},
+        CStatementCase{"d3", "select top 1 qs from 3d order by qs desc", {"2024002"}},
+        CStatementCase{"t22x5", "select top 1 qs from t22x5 order by qs desc", {"2024010"}},
+        CStatementCase{"x7c", "select top 1 qs from 7xc order by qs desc", {"24005"}},
+        CStatementCase{"l7c", "select top 1 qs from 7lc order by qs desc", {"2024004"}}),
     CaseName);
 
 // The summary rows: their texts, and 40 GBK bytes each so that with the
@@ -150,40 +159,52 @@ INSTANTIATE_TEST_SUITE_P(
     LatestDrawSummary, SummaryStatementTest,
     ::testing::Values(
         CStatementCase{"dlt",
-                       "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),"
-                       "format(h3,'0#'),format(h4,'0#'),format(h5,'0#')+' + '+format(l1,'0#')+' '+format(l2,'0#'),"
+                       "select top 1 ' '+format(rq,'mm.dd')+' "
+                       "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),"
+                       "format(h3,'0#'),format(h4,'0#'),format(h5,'0#')+' + '+format(l1,'0#')+' "
+                       "'+format(l2,'0#'),"
                        "' │' from dlt order by qs desc",
                        {" 01.08 24004│03 12 19 25 33 + 04 11  │"}},
-        CStatementCase{"p5",
-                       "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,h4,h5,"
-                       "'              │' from p5 order by qs desc",
-                       {" 01.08 24010│0 1 2 3 4" + Spaces(15) + "│"}},
-        CStatementCase{"p3",
-                       "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,"
-                       "'                  │' from p3 order by qs desc",
-                       {" 01.08 24010│9 0 5" + Spaces(19) + "│"}},
+        CStatementCase{
+            "p5",
+            "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,h4,h5,"
+            "'              │' from p5 order by qs desc",
+            {" 01.08 24010│0 1 2 3 4" + Spaces(15) + "│"}},
+        CStatementCase{
+            "p3",
+            "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,"
+            "'                  │' from p3 order by qs desc",
+            {" 01.08 24010│9 0 5" + Spaces(19) + "│"}},
         CStatementCase{"x7c",
-                       "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,h4,h5,h6,h7,"
+                       "select top 1 ' '+format(rq,'mm.dd')+' "
+                       "'+right(qs,5)+'│'+right(str(h1),1),h2,h3,h4,h5,h6,h7,"
                        "'          │' from 7xc order by qs desc",
                        {" 01.09 24005│1 2 3 4 5 6 7" + Spaces(11) + "│"}},
         CStatementCase{"t22x5",
-                       "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),"
-                       "format(h3,'0#'),format(h4,'0#'),format(h5,'0#')+'          │' from t22x5 order by qs desc",
+                       "select top 1 ' '+format(rq,'mm.dd')+' "
+                       "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),"
+                       "format(h3,'0#'),format(h4,'0#'),format(h5,'0#')+'          │' from t22x5 "
+                       "order by qs desc",
                        {" 01.10 24010│01 05 09 13 22" + Spaces(10) + "│"}},
         CStatementCase{"ssq",
-                       "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),"
-                       "format(h3,'0#'),format(h4,'0#'),format(h5,'0#'),format(h6,'0#')+' + '+format(l1,'0#')+'  │' "
+                       "select top 1 ' '+format(rq,'mm.dd')+' "
+                       "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),"
+                       "format(h3,'0#'),format(h4,'0#'),format(h5,'0#'),format(h6,'0#')+' + "
+                       "'+format(l1,'0#')+'  │' "
                        "from ssq order by qs desc",
                        {" 01.07 24003│02 06 10 15 23 30 + 12  │"}},
         CStatementCase{"d3",
-                       "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1)+str(h2)+str(h3)+"
+                       "select top 1 ' '+format(rq,'mm.dd')+' "
+                       "'+right(qs,5)+'│'+right(str(h1),1)+str(h2)+str(h3)+"
                        "'                   │' from 3d order by qs desc",
                        {" 01.02 24002│1 2 3" + Spaces(19) + "│"}},
-        CStatementCase{"l7c",
-                       "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),"
-                       "format(h3,'0#'),format(h4,'0#'),format(h5,'0#'),format(h6,'0#'),format(h7,'0#')+' +'+"
-                       "format(l1,'0#')+'│' from 7lc order by qs desc",
-                       {" 01.05 24004│01 03 05 07 09 11 30 +15│"}}),
+        CStatementCase{
+            "l7c",
+            "select top 1 ' '+format(rq,'mm.dd')+' "
+            "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),"
+            "format(h3,'0#'),format(h4,'0#'),format(h5,'0#'),format(h6,'0#'),format(h7,'0#')+' +'+"
+            "format(l1,'0#')+'│' from 7lc order by qs desc",
+            {" 01.05 24004│01 03 05 07 09 11 30 +15│"}}),
     CaseName);
 
 // ---- players' commands and the dialect -----------------------------------------
@@ -195,109 +216,157 @@ TEST_P(DialectTest, GivesAccessResults) { EXPECT_EQ(s_db->Rows(GetParam().sql), 
 INSTANTIATE_TEST_SUITE_P(
     PlayersCommands, DialectTest,
     ::testing::Values(
-        CStatementCase{"TopThirtyFormatted",
-                       "select top 30 format(h1,'00'),format(h2,'00'),format(h3,'00'),format(h4,'00'),"
-                       "format(h5,'00'),format(l1,'00'),format(l2,'00') from dlt order by qs desc",
-                       {"03 12 19 25 33 04 11", "07 08 09 10 11 03 04", "05 12 20 30 35 01 12",
-                        "01 02 03 04 05 06 07", "05 10 15 20 25 01 02"}},
-        CStatementCase{"DateRangeWithDateLiterals",
-                       "select h1,h2 from dlt where rq between #2024-01-01# and #2024-12-31# order by qs",
-                       {"1 2", "5 12", "7 8", "3 12"}},
+        CStatementCase{
+            "TopThirtyFormatted",
+            "select top 30 format(h1,'00'),format(h2,'00'),format(h3,'00'),format(h4,'00'),"
+            "format(h5,'00'),format(l1,'00'),format(l2,'00') from dlt order by qs desc",
+            {"03 12 19 25 33 04 11", "07 08 09 10 11 03 04", "05 12 20 30 35 01 12",
+             "01 02 03 04 05 06 07", "05 10 15 20 25 01 02"}},
+        CStatementCase{
+            "DateRangeWithDateLiterals",
+            "select h1,h2 from dlt where rq between #2024-01-01# and #2024-12-31# order by qs",
+            {"1 2", "5 12", "7 8", "3 12"}},
         CStatementCase{"CountOfBlueNumber", "select count(*) from ssq where l1=5", {"2"}},
-        CStatementCase{"IsoDateFormat", "select format(rq,'yyyy-mm-dd') from ssq order by qs", {"2024-01-02", "2024-01-04", "2024-01-07"}},
-        CStatementCase{"PlainColumnsInStoredForm", "select qs, rq, h1, t from dlt where qs = '24003'",
+        CStatementCase{"IsoDateFormat",
+                       "select format(rq,'yyyy-mm-dd') from ssq order by qs",
+                       {"2024-01-02", "2024-01-04", "2024-01-07"}},
+        CStatementCase{"PlainColumnsInStoredForm",
+                       "select qs, rq, h1, t from dlt where qs = '24003'",
                        {"24003 2024-01-06 7 "}},
-        CStatementCase{"NullFieldLeavesTwoSpaces", "select h1, t, h2 from dlt where qs = '24003'", {"7  8"}}),
+        CStatementCase{
+            "NullFieldLeavesTwoSpaces", "select h1, t, h2 from dlt where qs = '24003'", {"7  8"}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DialectTest,
     ::testing::Values(
-        CStatementCase{"DigitFirstTables", "select count(*) from 3d union all select count(*) from 7xc "
-                                           "union all select count(*) from 7lc",
+        CStatementCase{"DigitFirstTables",
+                       "select count(*) from 3d union all select count(*) from 7xc "
+                       "union all select count(*) from 7lc",
                        {"2", "2", "2"}},
-        CStatementCase{"BracketedNames", "select [h1], [dlt].[h2], dlt!h3 from [dlt] where [qs] = '24004'",
+        CStatementCase{"BracketedNames",
+                       "select [h1], [dlt].[h2], dlt!h3 from [dlt] where [qs] = '24004'",
                        {"3 12 19"}},
         CStatementCase{"UpperCaseNames", "SELECT H1 FROM DLT WHERE QS = '24004'", {"3"}},
         CStatementCase{"TableAliasWithoutAs", "select d.h1 from dlt d where d.qs = '24004'", {"3"}},
-        CStatementCase{"ChineseTextPassesThrough", "select '│中文' + qs from p3 where qs = '24010'",
+        CStatementCase{"ChineseTextPassesThrough",
+                       "select '│中文' + qs from p3 where qs = '24010'",
                        {"│中文24010"}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     TopAndDistinct, DialectTest,
     ::testing::Values(
-        CStatementCase{"TopKeepsTies", "select top 2 h1 from dlt order by h1 desc", {"7", "5", "5"}},
-        CStatementCase{"TopTiesOnSeveralKeys", "select top 2 h1, l1 from dlt order by h1 desc, l1",
+        CStatementCase{
+            "TopKeepsTies", "select top 2 h1 from dlt order by h1 desc", {"7", "5", "5"}},
+        CStatementCase{"TopTiesOnSeveralKeys",
+                       "select top 2 h1, l1 from dlt order by h1 desc, l1",
                        {"7 3", "5 1", "5 1"}},
         CStatementCase{"TopAscendingNullsFirst", "select top 1 t & '|' from dlt order by t", {"|"}},
-        CStatementCase{"TopDescendingNullsLast", "select top 4 t & '|' from dlt order by t desc",
+        CStatementCase{"TopDescendingNullsLast",
+                       "select top 4 t & '|' from dlt order by t desc",
                        {"a|", "|", "|", "|"}},
-        CStatementCase{"TopHugeCount", "select top 99999999999999999999 h1 from dlt order by qs", {"5", "1", "5", "7", "3"}},
-        CStatementCase{"TopBeyondTheRows", "select top 10 h1 from dlt order by h1", {"1", "3", "5", "5", "7"}},
-        CStatementCase{"TopOfComputedKey", "select top 2 h1 mod 2 from dlt where qs > '2' order by h1 mod 2 desc",
+        CStatementCase{"TopHugeCount",
+                       "select top 99999999999999999999 h1 from dlt order by qs",
+                       {"5", "1", "5", "7", "3"}},
+        CStatementCase{
+            "TopBeyondTheRows", "select top 10 h1 from dlt order by h1", {"1", "3", "5", "5", "7"}},
+        CStatementCase{"TopOfComputedKey",
+                       "select top 2 h1 mod 2 from dlt where qs > '2' order by h1 mod 2 desc",
                        {"1", "1", "1", "1", "1"}},
-        CStatementCase{"TopWithoutOrderTakesN", "select count(*) from (select top 3 qs from dlt)", {"3"}},
-        CStatementCase{"TopPercentRoundsUp", "select top 50 percent qs from dlt order by qs",
+        CStatementCase{
+            "TopWithoutOrderTakesN", "select count(*) from (select top 3 qs from dlt)", {"3"}},
+        CStatementCase{"TopPercentRoundsUp",
+                       "select top 50 percent qs from dlt order by qs",
                        {"23150", "24001", "24002"}},
-        CStatementCase{"TopPercentKeepsTies", "select top 20 percent h1 from dlt order by h1 desc", {"7"}},
-        CStatementCase{"TopOverUnnamedUnion",
-                       "select top 3 * from (select h1 from dlt union select l1 from dlt) order by 1 desc",
-                       {"7", "6", "5"}},
+        CStatementCase{
+            "TopPercentKeepsTies", "select top 20 percent h1 from dlt order by h1 desc", {"7"}},
+        CStatementCase{
+            "TopOverUnnamedUnion",
+            "select top 3 * from (select h1 from dlt union select l1 from dlt) order by 1 desc",
+            {"7", "6", "5"}},
         CStatementCase{"TopByPosition", "select top 1 qs, h1 from dlt order by 2", {"24001 1"}},
-        CStatementCase{"TopByAlias", "select top 1 qs, h1+h2 as s from dlt order by s desc", {"24002 17"}},
-        CStatementCase{"TopDistinctKeepsTies", "select distinct top 2 l1 from dlt order by l1", {"1", "3"}},
-        CStatementCase{"TopInSubquery",
-                       "select count(*) from dlt where qs in (select top 2 qs from dlt order by qs desc)", {"2"}},
+        CStatementCase{
+            "TopByAlias", "select top 1 qs, h1+h2 as s from dlt order by s desc", {"24002 17"}},
+        CStatementCase{
+            "TopDistinctKeepsTies", "select distinct top 2 l1 from dlt order by l1", {"1", "3"}},
+        CStatementCase{
+            "TopInSubquery",
+            "select count(*) from dlt where qs in (select top 2 qs from dlt order by qs desc)",
+            {"2"}},
         CStatementCase{"Distinct", "select distinct h1 from dlt order by h1", {"1", "3", "5", "7"}},
-        CStatementCase{"DistinctRowOnOneTable", "select distinctrow h1 from dlt where h1 = 5", {"5", "5"}},
-        CStatementCase{"AggregateTop", "select top 1 h1, count(*) from dlt group by h1 order by count(*) desc",
+        CStatementCase{
+            "DistinctRowOnOneTable", "select distinctrow h1 from dlt where h1 = 5", {"5", "5"}},
+        CStatementCase{"AggregateTop",
+                       "select top 1 h1, count(*) from dlt group by h1 order by count(*) desc",
                        {"5 2"}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, DialectTest,
     ::testing::Values(
-        CStatementCase{"PlusJoinsTextsAndAddsNumbers", "select qs + '#', h1 + h2, qs + 1 from dlt where qs = '24004'",
+        CStatementCase{"PlusJoinsTextsAndAddsNumbers",
+                       "select qs + '#', h1 + h2, qs + 1 from dlt where qs = '24004'",
                        {"24004# 15 24005"}},
-        CStatementCase{"PlusSpreadsNull", "select t + 'x', h1 + null, t & 'x' from dlt where qs = '24003'",
+        CStatementCase{"PlusSpreadsNull",
+                       "select t + 'x', h1 + null, t & 'x' from dlt where qs = '24003'",
                        {"  x"}},
-        CStatementCase{"AmpersandJoinsAsText", "select h1 & h2, 1.5 & '', 2.0 & '' from dlt where qs = '24004'",
+        CStatementCase{"AmpersandJoinsAsText",
+                       "select h1 & h2, 1.5 & '', 2.0 & '' from dlt where qs = '24004'",
                        {"312 1.5 2"}},
-        CStatementCase{"PlusOnUnknownColumns", "select a + b, a + c from (select qs as a, '1' as b, 1 as c from p3 "
-                                               "where qs = '24010') as x",
+        CStatementCase{"PlusOnUnknownColumns",
+                       "select a + b, a + c from (select qs as a, '1' as b, 1 as c from p3 "
+                       "where qs = '24010') as x",
                        {"240101 24011"}},
-        CStatementCase{"ComparisonIsMinusOne", "select h1 > 5, h1 = 5, true, false, yes, no from dlt where qs = '24003'",
+        CStatementCase{"ComparisonIsMinusOne",
+                       "select h1 > 5, h1 = 5, true, false, yes, no from dlt where qs = '24003'",
                        {"-1 0 -1 0 -1 0"}},
-        CStatementCase{"TrueComparesAsMinusOne", "select count(*) from dlt where (h1 > 5) = true", {"1"}},
-        CStatementCase{"TextComparesWithoutCase", "select qs from dlt where t = 'A' or format(qs) = 'X'", {"23150"}},
-        CStatementCase{"ComputedTextComparesWithoutCase", "select count(*) from dlt where lcase(t) & 'B' = 'AB'",
+        CStatementCase{
+            "TrueComparesAsMinusOne", "select count(*) from dlt where (h1 > 5) = true", {"1"}},
+        CStatementCase{"TextComparesWithoutCase",
+                       "select qs from dlt where t = 'A' or format(qs) = 'X'",
+                       {"23150"}},
+        CStatementCase{"ComputedTextComparesWithoutCase",
+                       "select count(*) from dlt where lcase(t) & 'B' = 'AB'",
                        {"1"}},
         CStatementCase{"DoubleQuotedText", "select qs from dlt where t = \"a\"", {"23150"}},
         CStatementCase{"UsDateLiteral", "select qs from dlt where rq = #1/8/2024#", {"24004"}},
-        CStatementCase{"DateTextComparedAsDate", "select qs from dlt where rq = '2024/1/8'", {"24004"}},
-        CStatementCase{"DateArithmetic", "select rq + 1, rq - 1, rq - #2024-01-01# from dlt where qs = '24004'",
+        CStatementCase{
+            "DateTextComparedAsDate", "select qs from dlt where rq = '2024/1/8'", {"24004"}},
+        CStatementCase{"DateArithmetic",
+                       "select rq + 1, rq - 1, rq - #2024-01-01# from dlt where qs = '24004'",
                        {"2024-01-09 2024-01-07 7"}},
-        CStatementCase{"DivisionIsFloating", "select 11 / 5, 29.5 / 7, 7 \\ 2, 12.6 mod 5, -7 mod 2", {"2.2 4.21428571428571 3 3 -1"}},
+        CStatementCase{"DivisionIsFloating",
+                       "select 11 / 5, 29.5 / 7, 7 \\ 2, 12.6 mod 5, -7 mod 2",
+                       {"2.2 4.21428571428571 3 3 -1"}},
         CStatementCase{"PowerAndUnaryMinus", "select -2^2, 2^-1, 2^3^2", {"-4 0.5 64"}},
         CStatementCase{"BetweenInIsNull",
-                       "select qs from dlt where h1 between 3 and 5 and l1 in (1, 4) and t is not null order by qs",
+                       "select qs from dlt where h1 between 3 and 5 and l1 in (1, 4) and t is not "
+                       "null order by qs",
                        {"23150", "24002", "24004"}},
         CStatementCase{"NotLikeNotInNotBetween",
-                       "select qs from dlt where qs not like '24*' and h1 not in (1) and h2 not between 1 and 5",
+                       "select qs from dlt where qs not like '24*' and h1 not in (1) and h2 not "
+                       "between 1 and 5",
                        {"23150"}},
-        CStatementCase{"NotOnNumbersFlipsBits", "select not 0, not -1, not 5, 12 and 10, 12 or 3", {"-1 0 -6 8 15"}},
-        CStatementCase{"XorEqvImp", "select (1=1) xor (1=2), (1=1) eqv (1=2), (1=2) imp (1=2)", {"-1 0 -1"}}),
+        CStatementCase{"NotOnNumbersFlipsBits",
+                       "select not 0, not -1, not 5, 12 and 10, 12 or 3",
+                       {"-1 0 -6 8 15"}},
+        CStatementCase{
+            "XorEqvImp", "select (1=1) xor (1=2), (1=1) eqv (1=2), (1=2) imp (1=2)", {"-1 0 -1"}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Like, DialectTest,
     ::testing::Values(
-        CStatementCase{"StarAndPercentRuns", "select count(*) from dlt where qs like '24*' and qs like '2400%'", {"4"}},
-        CStatementCase{"QuestionAndUnderscoreOneChar", "select count(*) from dlt where qs like '2400?' and qs like '_4003'",
+        CStatementCase{"StarAndPercentRuns",
+                       "select count(*) from dlt where qs like '24*' and qs like '2400%'",
+                       {"4"}},
+        CStatementCase{"QuestionAndUnderscoreOneChar",
+                       "select count(*) from dlt where qs like '2400?' and qs like '_4003'",
                        {"1"}},
         CStatementCase{"HashOneDigit", "select count(*) from dlt where qs like '2400#'", {"4"}},
-        CStatementCase{"BracketLists", "select qs from dlt where qs like '2400[!1-3]' or qs like '[1-2]315[0]'",
+        CStatementCase{"BracketLists",
+                       "select qs from dlt where qs like '2400[!1-3]' or qs like '[1-2]315[0]'",
                        {"23150", "24004"}},
         CStatementCase{"CaseInsensitive", "select qs from dlt where t like 'A'", {"23150"}},
         CStatementCase{"LikeOnNumbers", "select count(*) from dlt where h2 like '1#'", {"3"}}),
@@ -306,61 +375,85 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Functions, DialectTest,
     ::testing::Values(
-        CStatementCase{"IIfSwitchChooseNz",
-                       "select iif(h1 > 5, 'big', 'small'), switch(h1 = 1, 'one', h1 = 7, 'seven'), "
-                       "choose(2, 'a', 'b', 'c'), nz(t, 'none'), nz(null) from dlt where qs = '24003'",
-                       {"big seven b none "}},
+        CStatementCase{
+            "IIfSwitchChooseNz",
+            "select iif(h1 > 5, 'big', 'small'), switch(h1 = 1, 'one', h1 = 7, 'seven'), "
+            "choose(2, 'a', 'b', 'c'), nz(t, 'none'), nz(null) from dlt where qs = '24003'",
+            {"big seven b none "}},
         CStatementCase{"IIfWithNullConditionIsFalse", "select iif(null, 1, 2)", {"2"}},
-        CStatementCase{"StrValCStr", "select str(5), str(-5), str(0.5), val(' 1 2 3abc'), cstr(2.50)",
+        CStatementCase{"StrValCStr",
+                       "select str(5), str(-5), str(0.5), val(' 1 2 3abc'), cstr(2.50)",
                        {" 5 -5  .5 123 2.5"}},
-        CStatementCase{"RoundAndCIntToEven", "select round(2.5), round(3.5), round(0.125, 2), cint(2.5), clng(-3.5)",
+        CStatementCase{"RoundAndCIntToEven",
+                       "select round(2.5), round(3.5), round(0.125, 2), cint(2.5), clng(-3.5)",
                        {"2 4 0.12 2 -4"}},
-        CStatementCase{"IntFixAbsSgn", "select int(-2.5), fix(-2.5), abs(-3), sgn(-0.1)", {"-3 -2 3 -1"}},
-        CStatementCase{"TextFunctions",
-                       "select len(qs), left(qs, 2), right(qs, 3), mid(qs, 2, 3), instr(qs, '00'), ucase('ab'), "
-                       "trim('  x  ') & '|', space(2) & '|', string(3, '*'), replace('aXa', 'x', 'b'), "
-                       "strreverse('abc') from dlt where qs = '24003'",
-                       {"5 24 003 400 3 AB x|   | *** aba cba"}},
+        CStatementCase{
+            "IntFixAbsSgn", "select int(-2.5), fix(-2.5), abs(-3), sgn(-0.1)", {"-3 -2 3 -1"}},
+        CStatementCase{
+            "TextFunctions",
+            "select len(qs), left(qs, 2), right(qs, 3), mid(qs, 2, 3), instr(qs, '00'), "
+            "ucase('ab'), "
+            "trim('  x  ') & '|', space(2) & '|', string(3, '*'), replace('aXa', 'x', 'b'), "
+            "strreverse('abc') from dlt where qs = '24003'",
+            {"5 24 003 400 3 AB x|   | *** aba cba"}},
         CStatementCase{"DateFunctions",
                        "select year(rq), month(rq), day(rq), weekday(rq), datepart('ww', rq), "
                        "dateadd('m', 1, #2024-01-31#), datediff('d', #2024-01-01#, rq), "
                        "dateserial(2024, 2, 0) from dlt where qs = '24004'",
                        {"2024 1 8 2 2 2024-02-29 7 2024-01-31"}},
         CStatementCase{"Aggregates",
-                       "select count(*), count(t), sum(h1), avg(h1), min(qs), max(h1), first(qs), last(qs) from dlt",
+                       "select count(*), count(t), sum(h1), avg(h1), min(qs), max(h1), first(qs), "
+                       "last(qs) from dlt",
                        {"5 4 21 4.2 23150 7 23150 24004"}},
-        CStatementCase{"SpreadAggregates", "select stdev(h1), var(h1), stdevp(l1), varp(l1) from ssq",
+        CStatementCase{"SpreadAggregates",
+                       "select stdev(h1), var(h1), stdevp(l1), varp(l1) from ssq",
                        {"1 1 3.29983164553722 10.8888888888889"}},
-        CStatementCase{"SumOfNoRowsIsNull", "select sum(h1), count(*) from dlt where h1 > 100", {" 0"}}),
+        CStatementCase{
+            "SumOfNoRowsIsNull", "select sum(h1), count(*) from dlt where h1 > 100", {" 0"}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Clauses, DialectTest,
     ::testing::Values(
-        CStatementCase{"GroupByHaving", "select h1, count(*) from dlt group by h1 having count(*) > 1", {"5 2"}},
-        CStatementCase{"GroupedExpressions",
-                       "select H1 + 1, max(qs), count(*) from dlt where h1 < 5 group by h1 order by h1",
-                       {"2 24001 1", "4 24004 1"}},
-        CStatementCase{"OrderByPositions", "select qs, h1 from dlt order by 2 desc, 1", 
+        CStatementCase{"GroupByHaving",
+                       "select h1, count(*) from dlt group by h1 having count(*) > 1",
+                       {"5 2"}},
+        CStatementCase{
+            "GroupedExpressions",
+            "select H1 + 1, max(qs), count(*) from dlt where h1 < 5 group by h1 order by h1",
+            {"2 24001 1", "4 24004 1"}},
+        CStatementCase{"OrderByPositions",
+                       "select qs, h1 from dlt order by 2 desc, 1",
                        {"24003 7", "23150 5", "24002 5", "24004 3", "24001 1"}},
-        CStatementCase{"ScalarSubquery", "select qs from dlt where h1 = (select max(h1) from dlt)", {"24003"}},
-        CStatementCase{"CorrelatedExists",
-                       "select qs from dlt as d where exists (select * from p5 as s where s.rq = d.rq)", {"24004"}},
-        CStatementCase{"EqualsAny", "select count(*) from dlt where h1 = any (select h1 from ssq)", {"2"}},
-        CStatementCase{"UnionRemovesDuplicates", "select l1 from ssq union select l1 from ssq order by 1", {"5", "12"}},
+        CStatementCase{
+            "ScalarSubquery", "select qs from dlt where h1 = (select max(h1) from dlt)", {"24003"}},
+        CStatementCase{
+            "CorrelatedExists",
+            "select qs from dlt as d where exists (select * from p5 as s where s.rq = d.rq)",
+            {"24004"}},
+        CStatementCase{
+            "EqualsAny", "select count(*) from dlt where h1 = any (select h1 from ssq)", {"2"}},
+        CStatementCase{"UnionRemovesDuplicates",
+                       "select l1 from ssq union select l1 from ssq order by 1",
+                       {"5", "12"}},
         CStatementCase{"UnionSortsTextsWithoutCase",
-                       "select lcase(t) as x from dlt where t = 'a' union select 'B' from p3 union select 'c' from p3 "
+                       "select lcase(t) as x from dlt where t = 'a' union select 'B' from p3 union "
+                       "select 'c' from p3 "
                        "order by x desc",
                        {"c", "B", "a"}},
-        CStatementCase{"UnionAllKeeps", "select l1 from ssq union all select l1 from ssq", {"5", "12", "5", "5", "12", "5"}},
+        CStatementCase{"UnionAllKeeps",
+                       "select l1 from ssq union all select l1 from ssq",
+                       {"5", "12", "5", "5", "12", "5"}},
         CStatementCase{"ParenthesisedJoins",
                        "select d.qs, p.qs, x.qs from (dlt as d inner join p5 as p on d.rq = p.rq) "
                        "inner join p3 as x on x.rq = p.rq",
                        {"24004 24010 24010"}},
         CStatementCase{"LeftJoinKeepsRows",
-                       "select d.qs, s.qs from dlt as d left join ssq as s on s.rq = d.rq where d.h1 = 5 order by 1",
+                       "select d.qs, s.qs from dlt as d left join ssq as s on s.rq = d.rq where "
+                       "d.h1 = 5 order by 1",
                        {"23150 ", "24002 "}},
-        CStatementCase{"DerivedTable", "select x.n from (select count(*) as n from dlt) as x", {"5"}},
+        CStatementCase{
+            "DerivedTable", "select x.n from (select count(*) as n from dlt) as x", {"5"}},
         CStatementCase{"TrailingSemicolon", "select count(*) from dlt;", {"5"}},
         CStatementCase{"NoFrom", "select 1 + 1, 'a' + 'b'", {"2 ab"}}),
     CaseName);
@@ -370,53 +463,80 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Errors, DialectTest,
     ::testing::Values(
-        CStatementCase{"SecondStatement", "select 1; select 2",
+        CStatementCase{"SecondStatement",
+                       "select 1; select 2",
                        {"error 80040e14:Characters found after end of SQL statement.[42000]"}},
-        CStatementCase{"SecondStatementAfterDelete", "delete from dlt; drop table ssq",
+        CStatementCase{"SecondStatementAfterDelete",
+                       "delete from dlt; drop table ssq",
                        {"error 80040e14:Characters found after end of SQL statement.[42000]"}},
         CStatementCase{"Crosstab",
                        "transform count(*) select h1 from dlt group by h1 pivot l1",
-                       {"error 80040e14:Unsupported in this program: TRANSFORM ... PIVOT (crosstab query).[42000]"}},
-        CStatementCase{"UnknownFunction", "select foo(h1) from dlt",
+                       {"error 80040e14:Unsupported in this program: TRANSFORM ... PIVOT (crosstab "
+                        "query).[42000]"}},
+        CStatementCase{"UnknownFunction",
+                       "select foo(h1) from dlt",
                        {"error 80040e14:Undefined function 'foo' in expression.[42000]"}},
-        CStatementCase{"AccessOnlyFunction", "select dcount('*', 'dlt')",
+        CStatementCase{"AccessOnlyFunction",
+                       "select dcount('*', 'dlt')",
                        {"error 80040e14:Undefined function 'dcount' in expression.[42000]"}},
-        CStatementCase{"WrongArgumentCount", "select left(qs) from dlt",
-                       {"error 80040e14:Wrong number of arguments used with function in query expression "
-                        "'left(qs)'.[42000]"}},
-        CStatementCase{"EmptyFrom", "select * from", {"error 80040e14:Syntax error in FROM clause.[42000]"}},
-        CStatementCase{"MissingOperatorOnOneLine", "select h1\r\n x from dlt",
-                       {"error 80040e14:Syntax error (missing operator) in query expression 'h1   x'.[42000]"}},
-        CStatementCase{"UnclosedString", "select 'abc from dlt",
-                       {"error 80040e14:Syntax error in string in query expression ''abc from dlt'.[42000]"}},
-        CStatementCase{"BadDateLiteral", "select * from dlt where rq = #2024-13-45#",
-                       {"error 80040e14:Syntax error in date in query expression '#2024-13-45#'.[42000]"}},
-        CStatementCase{"NotAStatement", "hello",
-                       {"error 80040e14:Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', "
+        CStatementCase{
+            "WrongArgumentCount",
+            "select left(qs) from dlt",
+            {"error 80040e14:Wrong number of arguments used with function in query expression "
+             "'left(qs)'.[42000]"}},
+        CStatementCase{
+            "EmptyFrom", "select * from", {"error 80040e14:Syntax error in FROM clause.[42000]"}},
+        CStatementCase{"MissingOperatorOnOneLine",
+                       "select h1\r\n x from dlt",
+                       {"error 80040e14:Syntax error (missing operator) in query expression 'h1   "
+                        "x'.[42000]"}},
+        CStatementCase{
+            "UnclosedString",
+            "select 'abc from dlt",
+            {"error 80040e14:Syntax error in string in query expression ''abc from dlt'.[42000]"}},
+        CStatementCase{
+            "BadDateLiteral",
+            "select * from dlt where rq = #2024-13-45#",
+            {"error 80040e14:Syntax error in date in query expression '#2024-13-45#'.[42000]"}},
+        CStatementCase{"NotAStatement",
+                       "hello",
+                       {"error 80040e14:Invalid SQL statement; expected 'DELETE', 'INSERT', "
+                        "'PROCEDURE', 'SELECT', "
                         "or 'UPDATE'.[42000]"}},
-        CStatementCase{"FieldNeitherGroupedNorAggregated", "select h1, h2 + 1 from dlt group by h1",
-                       {"error 80040e14:You tried to execute a query that does not include the specified "
-                        "expression 'h2 + 1' as part of an aggregate function.[42000]"}},
-        CStatementCase{"FieldBesideAggregate", "select count(*), h1 from dlt",
-                       {"error 80040e14:You tried to execute a query that does not include the specified "
-                        "expression 'h1' as part of an aggregate function.[42000]"}},
-        CStatementCase{"StarInAggregateQuery", "select * from dlt group by qs",
+        CStatementCase{
+            "FieldNeitherGroupedNorAggregated",
+            "select h1, h2 + 1 from dlt group by h1",
+            {"error 80040e14:You tried to execute a query that does not include the specified "
+             "expression 'h2 + 1' as part of an aggregate function.[42000]"}},
+        CStatementCase{
+            "FieldBesideAggregate",
+            "select count(*), h1 from dlt",
+            {"error 80040e14:You tried to execute a query that does not include the specified "
+             "expression 'h1' as part of an aggregate function.[42000]"}},
+        CStatementCase{"StarInAggregateQuery",
+                       "select * from dlt group by qs",
                        {"error 80040e14:Cannot group on fields selected with '*'.[42000]"}},
-        CStatementCase{"OrderOutsideDistinct", "select distinct h1 from dlt order by h2",
+        CStatementCase{"OrderOutsideDistinct",
+                       "select distinct h1 from dlt order by h2",
                        {"error 80040e14:ORDER BY clause (h2) conflicts with DISTINCT.[42000]"}},
-        CStatementCase{"DeepNesting", "select " + std::string(5000, '(') + "1" + std::string(5000, ')'),
+        CStatementCase{"DeepNesting",
+                       "select " + std::string(5000, '(') + "1" + std::string(5000, ')'),
                        {"error 80040e14:Query is too complex.[42000]"}},
-        CStatementCase{"LongChain", "select 1" + [] {
-                           std::string s;
-                           for (int i = 0; i < 5000; ++i) s += " + 1";
-                           return s;
-                       }(),
+        CStatementCase{"LongChain",
+                       "select 1" +
+                           [] {
+                               std::string s;
+                               for (int i = 0; i < 5000; ++i) s += " + 1";
+                               return s;
+                           }(),
                        {"error 80040e14:Query is too complex.[42000]"}},
-        CStatementCase{"LongUnaryChain", "select " + std::string(5000, '-') + "1",
+        CStatementCase{"LongUnaryChain",
+                       "select " + std::string(5000, '-') + "1",
                        {"error 80040e14:Query is too complex.[42000]"}},
         CStatementCase{"MisspeltColumn", "select foo from dlt", {"prepare no such column: foo"}},
         CStatementCase{"DivisionByZero", "select 1 / 0", {"step Division by zero"}},
-        CStatementCase{"TypeMismatch", "select qs + 1 from dlt where qs = '24004' union all select 'x' + 1",
+        CStatementCase{"TypeMismatch",
+                       "select qs + 1 from dlt where qs = '24004' union all select 'x' + 1",
                        {"24005", "step Type mismatch"}}),
     CaseName);
 
