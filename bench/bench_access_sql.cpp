@@ -123,6 +123,14 @@ void BM_TopNumberWithTies_Direct(benchmark::State& s) {
         "ORDER BY h1");
 }
 
+// Two keys: the ranking that keeps ties over the whole table.
+void BM_TopTwoKeysWithTies_Translated(benchmark::State& s) {
+    Run(s, Translate("select top 1000 h1,h2,h3,h4,h5,l1,l2 from dlt order by h1, h2"));
+}
+void BM_TopTwoKeys_DirectWithoutTies(benchmark::State& s) {
+    Run(s, "SELECT h1,h2,h3,h4,h5,l1,l2 FROM dlt ORDER BY h1, h2 LIMIT 1000");
+}
+
 void BM_TranslateSummaryStatement(benchmark::State& state) {
     const std::string sql =
         "select top 1 ' '+format(rq,'mm.dd')+' "
@@ -138,6 +146,8 @@ BENCHMARK(BM_TopIssue_Translated)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TopIssue_Direct)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TopNumberWithTies_Translated)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TopNumberWithTies_Direct)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TopTwoKeysWithTies_Translated)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TopTwoKeys_DirectWithoutTies)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TranslateSummaryStatement)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
