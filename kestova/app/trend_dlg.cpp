@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/ini_file.h"
+#include "kestova/analysis/analysis.h"
 #include "kestova/app/edit_box.h"
 #include "kestova/app/fonts.h"
 #include "kestova/app/message_box.h"
@@ -24,7 +25,6 @@
 #include "kestova/app/qpainter_canvas.h"
 #include "kestova/app/qt_text.h"
 #include "kestova/app/report_viewer.h"
-#include "kestova/analysis/analysis.h"
 #include "kestova/charts/chart.h"
 #include "kestova/controls/flat_button.h"
 #include "kestova/db/run_query.h"
@@ -244,13 +244,13 @@ void CTrendDlg::StyleButtons() {
     latest->SetFrameVisible(true, false);
     latest->SetFrameFollowsState(true, false);
 
-    static const int kStyled[] = {IDC_COUNT_NUMBERS, IDC_UPDATE_SSQ,     IDC_UPDATE_P5,
-                                  IDC_UPDATE_P3,     IDC_UPDATE_DLT,     IDC_UPDATE_7XC,
-                                  IDC_UPDATE_7LC,    IDC_UPDATE_3D,      IDC_UPDATE_T22X5,
-                                  IDC_QUERY,         IDC_RELOAD,         IDC_BACK_AREA_INDEX,
-                                  IDC_UPDATE_ALL,    IDC_REMOVE_TABS,    IDC_PRIZE,
-                                  IDC_ANALYSE};
-    for (int id : kStyled) m_buttons.at(id)->SetStateColor(CFlatButton::HoverText, QColor(0xFF0000));
+    static const int kStyled[] = {
+        IDC_COUNT_NUMBERS, IDC_UPDATE_SSQ,  IDC_UPDATE_P5,  IDC_UPDATE_P3,
+        IDC_UPDATE_DLT,    IDC_UPDATE_7XC,  IDC_UPDATE_7LC, IDC_UPDATE_3D,
+        IDC_UPDATE_T22X5,  IDC_QUERY,       IDC_RELOAD,     IDC_BACK_AREA_INDEX,
+        IDC_UPDATE_ALL,    IDC_REMOVE_TABS, IDC_PRIZE,      IDC_ANALYSE};
+    for (int id : kStyled)
+        m_buttons.at(id)->SetStateColor(CFlatButton::HoverText, QColor(0xFF0000));
     for (int id : kStyled) m_buttons.at(id)->SetFrameVisible(true, false);
     for (int id : kStyled) m_buttons.at(id)->SetFrameFollowsState(true, false);
 }
@@ -370,8 +370,8 @@ void CTrendDlg::LoadCommandList() {
         const QSignalBlocker blocker(m_comboCommands);
         m_comboCommands->clear();
         for (int i = 1; i <= 100; ++i) {
-            const std::string entry = common::GetProfileString(
-                kSettingsFile, "Command", "cmd" + std::to_string(i), "");
+            const std::string entry =
+                common::GetProfileString(kSettingsFile, "Command", "cmd" + std::to_string(i), "");
             if (entry.empty()) continue;
             // The GBK bytes ride along, so that the entry's number is read from them.
             m_comboCommands->addItem(GbkToQString(entry),

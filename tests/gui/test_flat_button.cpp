@@ -118,18 +118,25 @@ void TestFlatButton::looks_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("followsState");
     QTest::addColumn<bool>("frameVisible");
-    QTest::addColumn<QString>("frame");  // none, raised or sunken
+    QTest::addColumn<QString>("frame");    // none, raised or sunken
     QTest::addColumn<QString>("caption");  // text, red or disabled
 
-    QTest::newRow("idle: flat, no frame") << "idle" << true << true << "none" << "text";
-    QTest::newRow("hover: raised frame, red caption") << "hover" << true << true << "raised" << "red";
-    QTest::newRow("pressed: sunken frame, red caption") << "pressed" << true << true << "sunken" << "red";
-    QTest::newRow("focused looks idle") << "focused" << true << true << "none" << "text";
-    QTest::newRow("disabled: greyed caption") << "disabled" << true << true << "none" << "disabled";
+    QTest::newRow("idle: flat, no frame") << "idle" << true << true << "none"
+                                          << "text";
+    QTest::newRow("hover: raised frame, red caption") << "hover" << true << true << "raised"
+                                                      << "red";
+    QTest::newRow("pressed: sunken frame, red caption") << "pressed" << true << true << "sunken"
+                                                        << "red";
+    QTest::newRow("focused looks idle") << "focused" << true << true << "none"
+                                        << "text";
+    QTest::newRow("disabled: greyed caption") << "disabled" << true << true << "none"
+                                              << "disabled";
     QTest::newRow("frame not following state is always sunken")
-        << "idle" << false << true << "sunken" << "text";
+        << "idle" << false << true << "sunken"
+        << "text";
     QTest::newRow("hidden frame stays hidden under the pointer")
-        << "hover" << true << false << "none" << "red";
+        << "hover" << true << false << "none"
+        << "red";
 }
 
 void TestFlatButton::looks() {
@@ -286,7 +293,8 @@ void TestFlatButton::doubleClickIsTwoClicks_data() {
     QTest::addColumn<QList<int>>("events");
     const int press = QEvent::MouseButtonPress, release = QEvent::MouseButtonRelease,
               dbl = QEvent::MouseButtonDblClick;
-    QTest::newRow("double-click in place of the second press") << QList<int>{press, release, dbl, release};
+    QTest::newRow("double-click in place of the second press")
+        << QList<int>{press, release, dbl, release};
     QTest::newRow("double-click after the second press")
         << QList<int>{press, release, press, dbl, release};
 }

@@ -345,7 +345,8 @@ void TestTrendDlg::editFonts() {
     QFETCH(QString, character);
     CreateDatabaseWithDraws();
     MakeDialog();
-    for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(Sql()), static_cast<QPlainTextEdit*>(Results())}) {
+    for (QPlainTextEdit* edit :
+         {static_cast<QPlainTextEdit*>(Sql()), static_cast<QPlainTextEdit*>(Results())}) {
         QCOMPARE(QFontInfo(edit->font()).family(), QString("Noto Sans Mono CJK SC"));
         const QFontMetrics metrics(edit->font());
         QCOMPARE(metrics.horizontalAdvance(character), 2 * metrics.horizontalAdvance(QChar('0')));
@@ -385,8 +386,10 @@ void TestTrendDlg::keysNeverClose() {
 
     QVERIFY(m_dlg->isVisible());
     QVERIFY(CMessageBox::TakeRecorded().isEmpty());
-    if (breaksLine) QCOMPARE(edit->TextGbk(), before + "\r\n");
-    else if (edit) QCOMPARE(edit->TextGbk(), before);
+    if (breaksLine)
+        QCOMPARE(edit->TextGbk(), before + "\r\n");
+    else if (edit)
+        QCOMPARE(edit->TextGbk(), before);
 }
 
 void TestTrendDlg::closeBoxEndsWithOk() {
@@ -525,9 +528,11 @@ void TestTrendDlg::commandList() {
 void TestTrendDlg::reloadAfterEdit_data() {
     QTest::addColumn<QString>("ini");
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("fourth command has lines: the edit is replaced") << QString(kStandardIni) << true;
+    QTest::newRow("fourth command has lines: the edit is replaced")
+        << QString(kStandardIni) << true;
     QTest::newRow("fourth command without lines: the edit stays")
-        << "[Command]\ncmd1=1\ncmd2=2\ncmd3=3\ncmd4=4\n" << false;
+        << "[Command]\ncmd1=1\ncmd2=2\ncmd3=3\ncmd4=4\n"
+        << false;
 }
 
 void TestTrendDlg::reloadAfterEdit() {
@@ -573,8 +578,8 @@ void TestTrendDlg::query_data() {
     QTest::newRow("three rows, fields joined by one space")
         << "select QS, H1, L2 from dlt order by QS"
         << QByteArray("07001 22 11\r\n07002 15 12\r\n07003 3 8\r\n") << 3 << 0;
-    QTest::newRow("statement over two lines") << "select QS from dlt\nwhere H1 = 15"
-                                              << QByteArray("07002\r\n") << 1 << 0;
+    QTest::newRow("statement over two lines")
+        << "select QS from dlt\nwhere H1 = 15" << QByteArray("07002\r\n") << 1 << 0;
     QTest::newRow("no rows") << "select QS from dlt where H1 = 99" << QByteArray() << 0 << 0;
     QTest::newRow("failing statement: message, empty results")
         << "select * from nosuchtable" << QByteArray() << 0 << 1;
@@ -621,13 +626,20 @@ void TestTrendDlg::removeTabs() {
 void TestTrendDlg::linesSettingRead_data() {
     QTest::addColumn<QString>("value");  // "-" for a missing key
     QTest::addColumn<QString>("selected");
-    QTest::newRow("3 selects 3") << "3" << "3";
-    QTest::newRow("3 with blanks and text after it") << " 3 lines" << "3";
-    QTest::newRow("2 selects 2") << "2" << "2";
-    QTest::newRow("0 selects 2") << "0" << "2";
-    QTest::newRow("7 selects 2") << "7" << "2";
-    QTest::newRow("not a number selects 2") << "three" << "2";
-    QTest::newRow("missing key selects 2") << "-" << "2";
+    QTest::newRow("3 selects 3") << "3"
+                                 << "3";
+    QTest::newRow("3 with blanks and text after it") << " 3 lines"
+                                                     << "3";
+    QTest::newRow("2 selects 2") << "2"
+                                 << "2";
+    QTest::newRow("0 selects 2") << "0"
+                                 << "2";
+    QTest::newRow("7 selects 2") << "7"
+                                 << "2";
+    QTest::newRow("not a number selects 2") << "three"
+                                            << "2";
+    QTest::newRow("missing key selects 2") << "-"
+                                           << "2";
 }
 
 void TestTrendDlg::linesSettingRead() {
@@ -663,11 +675,16 @@ void TestTrendDlg::linesSettingWritten() {
 void TestTrendDlg::recordCountAtStart_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("label");
-    QTest::newRow("Super Lotto query: the chart writes 0") << "select QS from dlt" << "0";
-    QTest::newRow("empty SQL box: Super Lotto chart, 0") << "" << "0";
-    QTest::newRow("Double Color Ball written in lower case") << "select * from ssq" << "0";
-    QTest::newRow("7XC has no chart: the label stays empty") << "select * from 7xc" << "";
-    QTest::newRow("T22X5 has no chart") << "select * from T22x5" << "";
+    QTest::newRow("Super Lotto query: the chart writes 0") << "select QS from dlt"
+                                                           << "0";
+    QTest::newRow("empty SQL box: Super Lotto chart, 0") << ""
+                                                         << "0";
+    QTest::newRow("Double Color Ball written in lower case") << "select * from ssq"
+                                                             << "0";
+    QTest::newRow("7XC has no chart: the label stays empty") << "select * from 7xc"
+                                                             << "";
+    QTest::newRow("T22X5 has no chart") << "select * from T22x5"
+                                        << "";
 }
 
 void TestTrendDlg::recordCountAtStart() {

@@ -57,7 +57,8 @@ public:
         const std::string name = url.substr(url.rfind('/') + 1);
         QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
         QFile::remove(QString::fromStdString(path));
-        return QFile::copy(QString::fromStdString(m_folder + "/" + name), QString::fromStdString(path));
+        return QFile::copy(QString::fromStdString(m_folder + "/" + name),
+                           QString::fromStdString(path));
     }
     void SetPump(kestova::PumpFunction) override {}
     const std::string& GetErrorText() const override { return m_error; }
@@ -160,9 +161,10 @@ void TestTrendDlgHandlers::countNumbers_data() {
     QTest::addColumn<QByteArray>("results");
     QTest::addColumn<QByteArray>("counted");
     QByteArray twoRows = "01 = 2\r\n02 = 2\r\n03 = 2\r\n04 = 2\r\n\r\n05 = 1\r\n06 = 1\r\n\r\n";
-    for (int n = 7; n <= 35; ++n) twoRows += QByteArray::number(n).rightJustified(2, '0') + " = 0\r\n";
-    QTest::newRow("two rows: blocks by count") << QByteArray("01 02 03 04 05\r\n01 02 03 04 06\r\n")
-                                               << twoRows;
+    for (int n = 7; n <= 35; ++n)
+        twoRows += QByteArray::number(n).rightJustified(2, '0') + " = 0\r\n";
+    QTest::newRow("two rows: blocks by count")
+        << QByteArray("01 02 03 04 05\r\n01 02 03 04 06\r\n") << twoRows;
     QTest::newRow("empty results box: nothing changes") << QByteArray() << QByteArray();
 }
 
@@ -203,7 +205,8 @@ void TestTrendDlgHandlers::analyse_data() {
         << "select * from ssq"
         << QStringList{"./Analyse_gap.txt", "./Analyse_123.txt", "./SSQ_FX_QS.txt"};
     QTest::newRow("3D in lower case: three")
-        << "select * from 3d" << QStringList{"./Analyse_gap.txt", "./Analyse_123.txt", "./3D_FX.txt"};
+        << "select * from 3d"
+        << QStringList{"./Analyse_gap.txt", "./Analyse_123.txt", "./3D_FX.txt"};
 }
 
 void TestTrendDlgHandlers::analyse() {
@@ -274,7 +277,8 @@ void TestTrendDlgHandlers::updateFromFileAddress() {
     // The real downloader on a file address, as the shipped settings use it.
     QDir().mkpath("site/getData");
     testsupport::WriteFileBytes("site/getData/dlt.TXT", kDltFile);
-    const std::string base = "file://" + QDir::current().absoluteFilePath("site").toStdString() + "/";
+    const std::string base =
+        "file://" + QDir::current().absoluteFilePath("site").toStdString() + "/";
     testsupport::WriteFileBytes("./Kestova.ini", "[Update]\r\nBaseUrl=" + base + "\r\n");
     MakeDialog();
     Click(CTrendDlg::IDC_UPDATE_DLT);
@@ -298,7 +302,8 @@ void TestTrendDlgHandlers::latestDraws() {
     QCOMPARE(lines.size(), 22);  // 21 lines and the empty text after the last CR LF
     QCOMPARE(lines[1], QString::fromUtf8("│  2024.03.03                          星期日│"));
     QCOMPARE(lines[5], QString::fromUtf8("│大乐透 06.04 07003│03 12 19 25 33 + 04 11  │"));
-    for (int i = 0; i < 21; ++i) QCOMPARE(int(common::Utf8ToGbk(lines[i].toStdString()).size()), 48);
+    for (int i = 0; i < 21; ++i)
+        QCOMPARE(int(common::Utf8ToGbk(lines[i].toStdString()).size()), 48);
     // The table is the box's own text; the member keeps the rows of the last of
     // the eight queries (the empty 7LC table).
     QCOMPARE(m_dlg->State().m_strResults, std::string());
