@@ -45,7 +45,10 @@ public:
 
     // Takes "Provider=...;Data Source=PATH" and opens PATH. Never creates a file.
     bool Open(const std::string& connectionString);
-    // Runs exactly one Access SQL statement; its rows become the current result set.
+    // Runs exactly one Access SQL statement (text after it fails the whole run)
+    // and fetches its first row; its rows become the current result set. A busy
+    // or locked database is SQL state "S1000" and is tried again (10 attempts,
+    // 100 ms apart); any other failure returns false at once.
     bool Execute(const std::string& sql, const std::vector<DbParam>& params = {});
     int32_t GetFieldCount();            // throws CComError
     bool IsEof();                       // throws CComError
@@ -53,6 +56,7 @@ public:
     void MoveNext();                    // throws CComError
     bool CloseResultSet();
     void Close();
+    // The last failure as one line "%x:%s[%s]": result number, description, SQL state.
     std::string GetErrorText() const { return m_errorText; }
 
     // Retries of a busy or locked database: attempts and wait in milliseconds.
