@@ -52,7 +52,8 @@ bool CreateDatabase(const std::string& path, std::string& error) {
 
 void BM_ImportShippedHistory(benchmark::State& state) {
     const std::string draws = std::string(KESTOVA_SOURCE_DIR) + "/resources/draws/";
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestova-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kestova-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         state.SkipWithError("no temporary folder");
         return;
@@ -82,7 +83,8 @@ void BM_ImportShippedHistory(benchmark::State& state) {
             if (std::filesystem::exists(file)) rows += kestova::ImportDrawFile(trend, game, file);
         }
         trend.m_database.Close();
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
         seconds += elapsed;
         messages += host.messages;

@@ -42,14 +42,16 @@ struct CBigDatabase {
     std::string error;
 
     CBigDatabase() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestova-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kestova-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
             error = "no temporary folder";
             return;
         }
         dir = pattern;
         path = dir + "/DLT.db";
-        std::ifstream in(std::string(KESTOVA_SOURCE_DIR) + "/resources/schema.sql", std::ios::binary);
+        std::ifstream in(std::string(KESTOVA_SOURCE_DIR) + "/resources/schema.sql",
+                         std::ios::binary);
         std::ostringstream schema;
         schema << in.rdbuf();
         const std::string fill =
@@ -59,8 +61,10 @@ struct CBigDatabase {
             "BEGIN;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
             std::to_string(kRows) +
-            ") INSERT INTO big SELECT printf('%07d', i), date('2007-05-30', '+' || (i % 9000) || ' days'),"
-            " 1 + abs(random()) % 35, 1 + abs(random()) % 35, 1 + abs(random()) % 35, 1 + abs(random()) % 35,"
+            ") INSERT INTO big SELECT printf('%07d', i), date('2007-05-30', '+' || (i % 9000) || ' "
+            "days'),"
+            " 1 + abs(random()) % 35, 1 + abs(random()) % 35, 1 + abs(random()) % 35, 1 + "
+            "abs(random()) % 35,"
             " 1 + abs(random()) % 35, 1 + abs(random()) % 12, 1 + abs(random()) % 12, '' FROM n;"
             "COMMIT;";
         sqlite3* db = nullptr;
@@ -90,7 +94,8 @@ double ShellSeconds(const std::string& path, const std::string& sql) {
     if (child == 0) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
-        execl(kShell, "sqlite3", "-separator", " ", path.c_str(), sql.c_str(), static_cast<char*>(nullptr));
+        execl(kShell, "sqlite3", "-separator", " ", path.c_str(), sql.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -99,7 +104,8 @@ double ShellSeconds(const std::string& path, const std::string& sql) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_RunQueryMillionRows(benchmark::State& state, const std::string& sql, const std::string& shellSql) {
+void BM_RunQueryMillionRows(benchmark::State& state, const std::string& sql,
+                            const std::string& shellSql) {
     const CBigDatabase& big = Big();
     if (!big.error.empty()) {
         state.SkipWithError(big.error.c_str());
@@ -115,7 +121,7 @@ void BM_RunQueryMillionRows(benchmark::State& state, const std::string& sql, con
         state.SkipWithError("open failed");
         return;
     }
-    trend.m_strSql = sql;  // the SQL box: "TOP" in it reverses the rows
+    trend.m_strSql = sql;           // the SQL box: "TOP" in it reverses the rows
     kestova::RunQuery(trend, sql);  // warms the page cache for both sides
     if (trend.m_recordCount != kRows) {
         state.SkipWithError(("query failed: " + host.lastMessage).c_str());
@@ -125,7 +131,8 @@ void BM_RunQueryMillionRows(benchmark::State& state, const std::string& sql, con
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::string results = kestova::RunQuery(trend, sql);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(results.data());
         state.SetIterationTime(seconds);
         ours += seconds;
@@ -144,7 +151,8 @@ void BM_RunQueryMillionRows(benchmark::State& state, const std::string& sql, con
     state.SetLabel(ours / shell <= 1.5 ? "goal ratio <= 1.5: met" : "goal ratio <= 1.5: MISSED");
 }
 
-BENCHMARK_CAPTURE(BM_RunQueryMillionRows, plain, std::string("select h1,h2,h3,h4,h5,l1,l2 from big"),
+BENCHMARK_CAPTURE(BM_RunQueryMillionRows, plain,
+                  std::string("select h1,h2,h3,h4,h5,l1,l2 from big"),
                   std::string("select h1,h2,h3,h4,h5,l1,l2 from big"))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -50,8 +50,10 @@ WriteResult WriteNewFile(const std::string& path, std::string_view bytes, mode_t
     ok = (close(fd) == 0) && ok;
     WriteResult result = WriteResult::Failed;
     if (ok) {
-        if (link(part.c_str(), path.c_str()) == 0) result = WriteResult::Written;
-        else if (errno == EEXIST) result = WriteResult::Kept;
+        if (link(part.c_str(), path.c_str()) == 0)
+            result = WriteResult::Written;
+        else if (errno == EEXIST)
+            result = WriteResult::Kept;
     }
     unlink(part.c_str());
     return result;
@@ -66,7 +68,8 @@ bool Report(WriteResult result, const std::string& what) {
             std::cerr << "  kept   " << what << " (already there)\n";
             return true;
         case WriteResult::Failed:
-            std::cerr << "kestova-cli: cannot write " << what << ": " << std::strerror(errno) << "\n";
+            std::cerr << "kestova-cli: cannot write " << what << ": " << std::strerror(errno)
+                      << "\n";
             return false;
     }
     return false;
@@ -79,7 +82,8 @@ WriteResult CreateDatabase(const std::string& path) {
     const std::string part = path + ".part";
     unlink(part.c_str());
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(part.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(part.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr) == SQLITE_OK;
     std::string schema(EmbeddedFile("schema.sql"));
     char* error = nullptr;
     if (ok && sqlite3_exec(db, schema.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -91,8 +95,10 @@ WriteResult CreateDatabase(const std::string& path) {
     ok = (sqlite3_close(db) == SQLITE_OK) && ok;
     WriteResult result = WriteResult::Failed;
     if (ok) {
-        if (link(part.c_str(), path.c_str()) == 0) result = WriteResult::Written;
-        else if (errno == EEXIST) result = WriteResult::Kept;
+        if (link(part.c_str(), path.c_str()) == 0)
+            result = WriteResult::Written;
+        else if (errno == EEXIST)
+            result = WriteResult::Kept;
     }
     unlink(part.c_str());
     unlink((part + "-wal").c_str());
@@ -117,7 +123,9 @@ std::string FileUrl(const std::string& folder) {
     return url;
 }
 
-std::string ShippedDrawName(GameCode game) { return std::string("draws/") + Game(game).table + ".txt"; }
+std::string ShippedDrawName(GameCode game) {
+    return std::string("draws/") + Game(game).table + ".txt";
+}
 
 std::string OwnFolder() {
     std::error_code ec;
@@ -188,15 +196,18 @@ int RunSetup(const std::vector<std::string>& args) {
             const std::string scratch = "Kestova.ini.new";
             unlink(scratch.c_str());
             WriteResult r = WriteNewFile(scratch, EmbeddedFile("Kestova.ini"));
-            if (r == WriteResult::Written && !common::WriteProfileString(scratch, "Update", "BaseUrl", siteUrl))
+            if (r == WriteResult::Written &&
+                !common::WriteProfileString(scratch, "Update", "BaseUrl", siteUrl))
                 r = WriteResult::Failed;
             std::string settings;
             if (r == WriteResult::Written)
-                r = ReadInput(scratch, settings) ? WriteNewFile("Kestova.ini", settings) : WriteResult::Failed;
+                r = ReadInput(scratch, settings) ? WriteNewFile("Kestova.ini", settings)
+                                                 : WriteResult::Failed;
             unlink(scratch.c_str());
             ok = Report(r, "Kestova.ini (BaseUrl=" + siteUrl + ")") && ok;
             if (siteUrl.size() > 254)
-                std::cerr << "kestova-cli: the folder's address is longer than a setting can hold (254 bytes); "
+                std::cerr << "kestova-cli: the folder's address is longer than a setting can hold "
+                             "(254 bytes); "
                              "set [Update] BaseUrl by hand\n";
         }
     }
@@ -204,7 +215,8 @@ int RunSetup(const std::vector<std::string>& args) {
     for (const char* folder : {kDrawFolder, "site", "site/getData"}) {
         fs::create_directories(folder, ec);
         if (ec) {
-            std::cerr << "kestova-cli: cannot make folder '" << folder << "': " << ec.message() << "\n";
+            std::cerr << "kestova-cli: cannot make folder '" << folder << "': " << ec.message()
+                      << "\n";
             ok = false;
         }
     }
@@ -220,7 +232,9 @@ int RunSetup(const std::vector<std::string>& args) {
     if (!IsExecutableFile(pellumo)) pellumo = own + "/Pellumo.dll";
     if (!own.empty() && IsExecutableFile(pellumo)) {
         std::string program;
-        ok = (ReadInput(pellumo, program) && Report(WriteNewFile("Pellumo.dll", program, 0755), "Pellumo.dll")) && ok;
+        ok = (ReadInput(pellumo, program) &&
+              Report(WriteNewFile("Pellumo.dll", program, 0755), "Pellumo.dll")) &&
+             ok;
     } else {
         std::cerr << "  no Pellumo.dll: the pellumo program was not found next to kestova-cli\n";
     }
@@ -261,10 +275,13 @@ int RunQueryCommand(const std::vector<std::string>& args) {
 }
 
 int RunImport(const std::vector<std::string>& args) {
-    if (args.empty()) return UsageError("import: which game? (DLT, SSQ, 3D, P3, P5, T22X5, 7XC or 7LC)");
+    if (args.empty())
+        return UsageError("import: which game? (DLT, SSQ, 3D, P3, P5, T22X5, 7XC or 7LC)");
     if (args.size() > 2) return UsageError("import: too many arguments");
     std::optional<GameCode> game = ParseGameCode(args[0]);
-    if (!game) return UsageError("import: unknown game '" + args[0] + "' (DLT, SSQ, 3D, P3, P5, T22X5, 7XC or 7LC)");
+    if (!game)
+        return UsageError("import: unknown game '" + args[0] +
+                          "' (DLT, SSQ, 3D, P3, P5, T22X5, 7XC or 7LC)");
     const std::string path = args.size() == 2 ? args[1] : DrawFilePath(*game);
 
     CConsoleHost host;
@@ -284,19 +301,22 @@ int RunImport(const std::vector<std::string>& args) {
     return failed > 0 ? 1 : 0;
 }
 
-CCommandRegistrar setupCommand({"setup", "setup DIR [--import]",
-                                "make DIR a working folder: empty DLT.db, sample Kestova.ini, draws/, a local draw "
-                                "site, Pellumo.dll; --import also imports the shipped draw history. Keeps existing "
-                                "files",
-                                RunSetup});
-CCommandRegistrar queryCommand({"query", "query SQL|-",
-                                "run one Access SQL statement on ./DLT.db and print its rows as the results box "
-                                "shows them (reversed when the SQL says TOP); '-' reads the SQL from stdin",
-                                RunQueryCommand});
-CCommandRegistrar importCommand({"import", "import GAME [FILE]",
-                                 "add the draws of FILE (default draws/<game>.txt) newer than the newest stored "
-                                 "issue; progress on stderr",
-                                 RunImport});
+CCommandRegistrar setupCommand(
+    {"setup", "setup DIR [--import]",
+     "make DIR a working folder: empty DLT.db, sample Kestova.ini, draws/, a local draw "
+     "site, Pellumo.dll; --import also imports the shipped draw history. Keeps existing "
+     "files",
+     RunSetup});
+CCommandRegistrar queryCommand(
+    {"query", "query SQL|-",
+     "run one Access SQL statement on ./DLT.db and print its rows as the results box "
+     "shows them (reversed when the SQL says TOP); '-' reads the SQL from stdin",
+     RunQueryCommand});
+CCommandRegistrar importCommand(
+    {"import", "import GAME [FILE]",
+     "add the draws of FILE (default draws/<game>.txt) newer than the newest stored "
+     "issue; progress on stderr",
+     RunImport});
 
 }  // namespace
 }  // namespace kestova::cli

@@ -59,9 +59,11 @@ std::string ComMessage(const DbError& e) {
     if (!e.description.empty()) return ErrorText(e);
     char buf[64];
     if (e.number > 0x80040200 && e.number <= 0x8004FFFF)
-        std::snprintf(buf, sizeof buf, "IDispatch error #%d", static_cast<int>((e.number & 0xFFFF) - 0x200));
+        std::snprintf(buf, sizeof buf, "IDispatch error #%d",
+                      static_cast<int>((e.number & 0xFFFF) - 0x200));
     else
-        std::snprintf(buf, sizeof buf, "Unknown error 0x%0lX", static_cast<unsigned long>(e.number));
+        std::snprintf(buf, sizeof buf, "Unknown error 0x%0lX",
+                      static_cast<unsigned long>(e.number));
     return buf;
 }
 
@@ -189,7 +191,8 @@ std::string DataSourceOf(const std::string& connection) {
             i = next == std::string::npos ? n : next + 1;
         } else {
             size_t next = connection.find(';', i);
-            value = trim(connection.substr(i, next == std::string::npos ? std::string::npos : next - i));
+            value = trim(
+                connection.substr(i, next == std::string::npos ? std::string::npos : next - i));
             i = next == std::string::npos ? n : next + 1;
         }
         std::string lower;
@@ -293,10 +296,13 @@ bool CAdoDatabase::Open(const std::string& connectionString) {
     };
 
     const std::string path = common::GbkToUtf8(DataSourceOf(connectionString));
-    if (path.empty()) return fail({kErrGeneral, "The connection string names no Data Source.", "08001"});
+    if (path.empty())
+        return fail({kErrGeneral, "The connection string names no Data Source.", "08001"});
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return fail({kErrGeneral, "Could not find file '" + path + "'.", "08001"});
-    if (S_ISDIR(st.st_mode)) return fail({kErrGeneral, "'" + path + "' is a folder, not a database file.", "08001"});
+    if (stat(path.c_str(), &st) != 0)
+        return fail({kErrGeneral, "Could not find file '" + path + "'.", "08001"});
+    if (S_ISDIR(st.st_mode))
+        return fail({kErrGeneral, "'" + path + "' is a folder, not a database file.", "08001"});
 
     // Read-write only: the program never creates its database.
     sqlite3* db = nullptr;
@@ -334,7 +340,8 @@ bool CAdoDatabase::Open(const std::string& connectionString) {
         return fail(verifyError);
     }
     if (!RegisterAccessFunctions(db)) {
-        DbError e{kErrGeneral, std::string("Cannot register the Access functions: ") + sqlite3_errmsg(db),
+        DbError e{kErrGeneral,
+                  std::string("Cannot register the Access functions: ") + sqlite3_errmsg(db),
                   "HY000"};
         sqlite3_close(db);
         return fail(e);
@@ -376,7 +383,8 @@ bool CAdoDatabase::Execute(const std::string& sql, const std::vector<DbParam>& p
             const int wanted = sqlite3_bind_parameter_count(stmt);
             if (wanted != static_cast<int>(params.size())) {
                 error = {kErrNoValue,
-                         std::to_string(params.size()) + " parameter values given for a statement with " +
+                         std::to_string(params.size()) +
+                             " parameter values given for a statement with " +
                              std::to_string(wanted) + " parameters.",
                          "07002"};
                 stmt = nullptr;
@@ -387,7 +395,8 @@ bool CAdoDatabase::Execute(const std::string& sql, const std::vector<DbParam>& p
             int rc;
             if (params[i].kind == DbParam::Kind::Text) {
                 std::string utf8 = common::GbkToUtf8(params[i].value);
-                rc = sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()),
+                                       SQLITE_TRANSIENT);
             } else {
                 bool isInteger = false;
                 sqlite3_int64 integer = 0;
@@ -400,7 +409,8 @@ bool CAdoDatabase::Execute(const std::string& sql, const std::vector<DbParam>& p
                     stmt = nullptr;
                     break;
                 }
-                rc = isInteger ? sqlite3_bind_int64(stmt, index, integer) : sqlite3_bind_double(stmt, index, real);
+                rc = isInteger ? sqlite3_bind_int64(stmt, index, integer)
+                               : sqlite3_bind_double(stmt, index, real);
             }
             if (rc != SQLITE_OK) {
                 error = SqliteError(d.db, rc);
@@ -430,32 +440,41 @@ bool CAdoDatabase::Execute(const std::string& sql, const std::vector<DbParam>& p
 
 int32_t CAdoDatabase::GetFieldCount() {
     Impl& d = *m_impl;
-    if (!d.hasResultSet) throw CComError(kErrInvalidPointer, ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
+    if (!d.hasResultSet)
+        throw CComError(kErrInvalidPointer,
+                        ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
     return d.resultOpen ? sqlite3_column_count(d.current) : 0;
 }
 
 bool CAdoDatabase::IsEof() {
     Impl& d = *m_impl;
-    if (!d.hasResultSet) throw CComError(kErrInvalidPointer, ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
+    if (!d.hasResultSet)
+        throw CComError(kErrInvalidPointer,
+                        ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
     return !d.resultOpen || !d.hasRow;
 }
 
 void CAdoDatabase::GetFieldText(int16_t index, std::string& text) {
     Impl& d = *m_impl;
-    if (!d.hasResultSet) throw CComError(kErrInvalidPointer, ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
+    if (!d.hasResultSet)
+        throw CComError(kErrInvalidPointer,
+                        ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
     if (!d.resultOpen) {
         DbError e{kErrObjectClosed, "Operation is not allowed when the object is closed.", "HY000"};
         throw CComError(e.number, ComMessage(e));
     }
     if (!d.hasRow) {
         DbError e{kErrBofEof,
-                  "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                  "Either BOF or EOF is True, or the current record has been deleted. Requested "
+                  "operation "
                   "requires a current record.",
                   "HY000"};
         throw CComError(e.number, ComMessage(e));
     }
     if (index < 0 || index >= sqlite3_column_count(d.current)) {
-        DbError e{kErrNoItem, "Item cannot be found in the collection corresponding to the requested name or ordinal.",
+        DbError e{kErrNoItem,
+                  "Item cannot be found in the collection corresponding to the requested name or "
+                  "ordinal.",
                   "HY000"};
         throw CComError(e.number, ComMessage(e));
     }
@@ -464,14 +483,17 @@ void CAdoDatabase::GetFieldText(int16_t index, std::string& text) {
 
 void CAdoDatabase::MoveNext() {
     Impl& d = *m_impl;
-    if (!d.hasResultSet) throw CComError(kErrInvalidPointer, ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
+    if (!d.hasResultSet)
+        throw CComError(kErrInvalidPointer,
+                        ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
     if (!d.resultOpen) {
         DbError e{kErrObjectClosed, "Operation is not allowed when the object is closed.", "HY000"};
         throw CComError(e.number, ComMessage(e));
     }
     if (!d.hasRow) {
         DbError e{kErrBofEof,
-                  "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                  "Either BOF or EOF is True, or the current record has been deleted. Requested "
+                  "operation "
                   "requires a current record.",
                   "HY000"};
         throw CComError(e.number, ComMessage(e));

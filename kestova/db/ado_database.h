@@ -50,10 +50,10 @@ public:
     // or locked database is SQL state "S1000" and is tried again (10 attempts,
     // 100 ms apart); any other failure returns false at once.
     bool Execute(const std::string& sql, const std::vector<DbParam>& params = {});
-    int32_t GetFieldCount();            // throws CComError
-    bool IsEof();                       // throws CComError
+    int32_t GetFieldCount();                              // throws CComError
+    bool IsEof();                                         // throws CComError
     void GetFieldText(int16_t index, std::string& text);  // throws CComError
-    void MoveNext();                    // throws CComError
+    void MoveNext();                                      // throws CComError
     bool CloseResultSet();
     void Close();
     // The last failure as one line "%x:%s[%s]": result number, description, SQL state.

@@ -19,7 +19,10 @@ void FitFieldBuffer(std::string& text) {
     if (text.size() < kFieldBuffer) return;
     size_t keep = 0;
     while (keep < text.size()) {
-        size_t step = (common::IsGbkLeadByte(static_cast<unsigned char>(text[keep])) && keep + 1 < text.size()) ? 2 : 1;
+        size_t step = (common::IsGbkLeadByte(static_cast<unsigned char>(text[keep])) &&
+                       keep + 1 < text.size())
+                          ? 2
+                          : 1;
         if (keep + step > kFieldBuffer - 1) break;
         keep += step;
     }
@@ -28,7 +31,8 @@ void FitFieldBuffer(std::string& text) {
 
 }  // namespace
 
-std::string RunQuery(CTrendState& state, const std::string& sql, const std::vector<DbParam>& params) {
+std::string RunQuery(CTrendState& state, const std::string& sql,
+                     const std::vector<DbParam>& params) {
     std::string results;
     if (sql.empty()) return results;
     state.m_recordCount = 0;

@@ -52,13 +52,16 @@ std::string InsertStatement(const GameInfo& info) {
 
 std::string ProgressText(const std::string& format, int count) {
     std::string text = format;
-    if (size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(count));
+    if (size_t at = text.find("%d"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(count));
     return text;
 }
 
 }  // namespace
 
-int ImportDrawFile(CTrendState& state, GameCode game) { return ImportDrawFile(state, game, DrawFilePath(game)); }
+int ImportDrawFile(CTrendState& state, GameCode game) {
+    return ImportDrawFile(state, game, DrawFilePath(game));
+}
 
 int ImportDrawFile(CTrendState& state, GameCode game, const std::string& path) {
     const GameInfo& info = Game(game);
@@ -72,8 +75,10 @@ int ImportDrawFile(CTrendState& state, GameCode game, const std::string& path) {
     }
 
     // Fixed for the whole import: rows added now do not move it. An empty
-    // table or a failed query gives the empty text, that is issue 0.
-    const std::string newest = RunQuery(state, std::string("select top 1 qs from ") + info.table + " order by qs desc");
+    // table or a failed query gives the empty text, that is issue 0. RunQuery
+    // reverses the rows when the SQL box says TOP, which one row never notices.
+    const std::string newest =
+        RunQuery(state, std::string("select top 1 qs from ") + info.table + " order by qs desc");
     const int storedIssue = common::LeadingInt(newest);
 
     const std::string insert = InsertStatement(info);
@@ -92,7 +97,8 @@ int ImportDrawFile(CTrendState& state, GameCode game, const std::string& path) {
         params.clear();
         for (size_t i = 0; i < wanted; ++i) {
             std::string value = WithoutLineEnd(fields[i]);
-            params.push_back(i < 2 ? DbParam::Text(std::move(value)) : DbParam::Number(std::move(value)));
+            params.push_back(i < 2 ? DbParam::Text(std::move(value))
+                                   : DbParam::Number(std::move(value)));
         }
         if (game == GameCode::DLT) params.push_back(DbParam::Text(""));
         // A refused row has been shown by RunQuery; the import goes on.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <regex>
 
@@ -27,14 +26,17 @@ std::string Cli() { return testsupport::BinaryDir() + "/kestova-cli"; }
 // Runs kestova-cli with args (already quoted for the shell); stdout and
 // stderr are returned separately.
 int RunCli(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
-    const std::string errFile = std::filesystem::temp_directory_path() / ("kestova-cli-err-" + std::to_string(getpid()));
+    const std::string errFile =
+        std::filesystem::temp_directory_path() / ("kestova-cli-err-" + std::to_string(getpid()));
     int rc = RunCommand(Cli() + " " + args + " 2>" + errFile, out);
     if (err) *err = ReadFileBytes(errFile);
     std::filesystem::remove(errFile);
     return rc;
 }
 
-int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int LineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 class CSilentHost : public kestova::ITrendHost {
 public:
@@ -78,7 +80,8 @@ std::string CliDbTest::s_setupLog;
 
 TEST(SampleSettings, GbkFileMatchesItsUtf8Source) {
     const std::string gbk = ReadFileBytes(testsupport::SourceDir() + "/resources/Kestova.ini");
-    const std::string utf8 = ReadFileBytes(testsupport::SourceDir() + "/resources/Kestova.ini.utf8");
+    const std::string utf8 =
+        ReadFileBytes(testsupport::SourceDir() + "/resources/Kestova.ini.utf8");
     ASSERT_FALSE(utf8.empty());
     EXPECT_EQ(common::Utf8ToGbk(utf8), gbk);
     EXPECT_EQ(common::GbkToUtf8(gbk), utf8);
@@ -101,7 +104,8 @@ TEST_F(CliDbTest, SetupMakesAWorkingFolderWithTheShippedHistory) {
     EXPECT_EQ(ini, expected);
 
     if (testsupport::FileExists(testsupport::BinaryDir() + "/pellumo")) {
-        EXPECT_EQ(ReadFileBytes(s_work + "/Pellumo.dll"), ReadFileBytes(testsupport::BinaryDir() + "/pellumo"));
+        EXPECT_EQ(ReadFileBytes(s_work + "/Pellumo.dll"),
+                  ReadFileBytes(testsupport::BinaryDir() + "/pellumo"));
         EXPECT_EQ(access((s_work + "/Pellumo.dll").c_str(), X_OK), 0);
     }
 
@@ -111,7 +115,8 @@ TEST_F(CliDbTest, SetupMakesAWorkingFolderWithTheShippedHistory) {
     EXPECT_EQ(out, "2913\r\n");
     for (const char* table : kShipped) {
         const int lines = LineCount(ReadFileBytes(source + "draws/" + table + ".txt"));
-        ASSERT_EQ(RunCli("--dir " + s_work + " query \"select count(*) from " + table + "\"", &out), 0);
+        ASSERT_EQ(RunCli("--dir " + s_work + " query \"select count(*) from " + table + "\"", &out),
+                  0);
         EXPECT_EQ(out, std::to_string(lines) + "\r\n") << table;
     }
 }
@@ -121,7 +126,8 @@ TEST_F(CliDbTest, SetupNeverOverwritesAFile) {
     const std::string ini = s_work + "/Kestova.ini";
     const std::string edited = ReadFileBytes(ini) + "[Mine]\r\nkey=kept\r\n";
     testsupport::WriteFileBytes(ini, edited);
-    testsupport::WriteFileBytes(s_work + "/draws/dlt.txt", "07001 2007-05-30 22 24 29 31 35 04 11\n");
+    testsupport::WriteFileBytes(s_work + "/draws/dlt.txt",
+                                "07001 2007-05-30 22 24 29 31 35 04 11\n");
 
     std::string err;
     EXPECT_EQ(RunCli("setup " + s_work + " --import", nullptr, &err), 0) << err;
@@ -145,20 +151,27 @@ TEST_F(CliDbTest, QueryPrintsTheResultsText) {
     const Case cases[] = {
         {"TOP lists the newest oldest first", "select top 3 qs from dlt order by qs desc", 0,
          "26093\r\n26094\r\n26095\r\n", ""},
-        {"fields joined by one space", "select qs,h1,h2,l2 from dlt where qs = '07001'", 0, "07001 22 24 11\r\n", ""},
-        {"Chinese text in UTF-8", "select '大乐透' & qs from dlt where qs = '07001'", 0, "大乐透07001\r\n", ""},
-        {"insert prints nothing", "insert into t22x5 (QS,RQ,H1) values ('99001','2099-01-01',1)", 0, "", ""},
+        {"fields joined by one space", "select qs,h1,h2,l2 from dlt where qs = '07001'", 0,
+         "07001 22 24 11\r\n", ""},
+        {"Chinese text in UTF-8", "select '大乐透' & qs from dlt where qs = '07001'", 0,
+         "大乐透07001\r\n", ""},
+        {"insert prints nothing", "insert into t22x5 (QS,RQ,H1) values ('99001','2099-01-01',1)", 0,
+         "", ""},
         {"failing statement", "select qs from nosuchtable", 1, "", "["},
         {"two statements", "select qs from dlt; delete from dlt", 1, "", "["},
     };
     for (const Case& c : cases) {
         std::string out, err;
-        EXPECT_EQ(RunCli("--dir " + s_work + " query \"" + c.sql + "\"", &out, &err), c.status) << c.name << err;
+        EXPECT_EQ(RunCli("--dir " + s_work + " query \"" + c.sql + "\"", &out, &err), c.status)
+            << c.name << err;
         EXPECT_EQ(out, c.out) << c.name;
         EXPECT_NE(err.find(c.err), std::string::npos) << c.name << ": " << err;
     }
     std::string out;
-    EXPECT_EQ(RunCommand("echo \"select count(*) from dlt\" | " + Cli() + " --dir " + s_work + " query -", &out), 0);
+    EXPECT_EQ(
+        RunCommand("echo \"select count(*) from dlt\" | " + Cli() + " --dir " + s_work + " query -",
+                   &out),
+        0);
     EXPECT_EQ(out, "2913\r\n");
 }
 
@@ -171,7 +184,10 @@ TEST_F(CliDbTest, ImportAddsOnlyNewerDraws) {
     std::string out, err;
     EXPECT_EQ(RunCli("--dir " + s_work + " import Dlt more.txt", &out, &err), 0) << err;
     EXPECT_NE(err.find("大乐透正在更新数据库 2"), std::string::npos) << err;
-    ASSERT_EQ(RunCli("--dir " + s_work + " query \"select top 2 qs, h1, l2 from dlt order by qs desc\"", &out), 0);
+    ASSERT_EQ(
+        RunCli("--dir " + s_work + " query \"select top 2 qs, h1, l2 from dlt order by qs desc\"",
+               &out),
+        0);
     EXPECT_EQ(out, "26096 3 10\r\n26097 2 7\r\n");
 
     // Offered again: nothing is newer now.
@@ -179,7 +195,9 @@ TEST_F(CliDbTest, ImportAddsOnlyNewerDraws) {
     EXPECT_EQ(err.find("正在更新数据库"), std::string::npos) << err;
 
     // The other tests see the shipped history only.
-    ASSERT_EQ(RunCli("--dir " + s_work + " query \"delete from dlt where qs > '26095'\"", &out, &err), 0) << err;
+    ASSERT_EQ(
+        RunCli("--dir " + s_work + " query \"delete from dlt where qs > '26095'\"", &out, &err), 0)
+        << err;
 }
 
 TEST_F(CliDbTest, WrongUseAndFailuresHaveTheirExitCodes) {
@@ -219,7 +237,8 @@ TEST_F(CliDbTest, EverySampleCommandRunsAndFitsItsView) {
     const std::string ini = s_work + "/Kestova.ini";
     CSilentHost host;
     kestova::CTrendState state(host);
-    ASSERT_TRUE(state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + s_work + "/DLT.db"));
+    ASSERT_TRUE(state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + s_work +
+                                      "/DLT.db"));
 
     // What the views read: the charts want two-digit numbers, the back-area
     // index rows of five characters, the digit charts "0d" pairs.
@@ -229,13 +248,16 @@ TEST_F(CliDbTest, EverySampleCommandRunsAndFitsItsView) {
         const char* row;
     };
     const View views[] = {
-        {1, 100, "^(\\d\\d ){6}\\d\\d$"},  {2, 30, "^(\\d\\d ){4}\\d\\d$"},  {3, 100, "^\\d\\d \\d\\d$"},
-        {4, 30, "^(\\d\\d ){6}\\d\\d$"},   {6, 30, "^(\\d\\d ){6}\\d\\d$"},   {9, 30, "^0\\d 0\\d 0\\d$"},
-        {12, 30, "^0\\d 0\\d 0\\d$"},      {14, 30, "^(0\\d ){4}0\\d$"},      {5, -1, "^(\\d\\d ){6}\\d\\d$"},
+        {1, 100, "^(\\d\\d ){6}\\d\\d$"}, {2, 30, "^(\\d\\d ){4}\\d\\d$"},
+        {3, 100, "^\\d\\d \\d\\d$"},      {4, 30, "^(\\d\\d ){6}\\d\\d$"},
+        {6, 30, "^(\\d\\d ){6}\\d\\d$"},  {9, 30, "^0\\d 0\\d 0\\d$"},
+        {12, 30, "^0\\d 0\\d 0\\d$"},     {14, 30, "^(0\\d ){4}0\\d$"},
+        {5, -1, "^(\\d\\d ){6}\\d\\d$"},
     };
     int commands = 0;
     for (int i = 1; i <= 100; ++i) {
-        const std::string entry = common::GetProfileString(ini, "Command", "cmd" + std::to_string(i), "");
+        const std::string entry =
+            common::GetProfileString(ini, "Command", "cmd" + std::to_string(i), "");
         if (entry.empty()) continue;
         ++commands;
         const int number = common::LeadingInt(entry);
@@ -250,7 +272,8 @@ TEST_F(CliDbTest, EverySampleCommandRunsAndFitsItsView) {
         host.messages.clear();
         state.m_strSql = sql;
         const std::string results = kestova::RunQuery(state, sql);
-        EXPECT_TRUE(host.messages.empty()) << common::GbkToUtf8(entry) << ": " << host.messages.front();
+        EXPECT_TRUE(host.messages.empty())
+            << common::GbkToUtf8(entry) << ": " << host.messages.front();
         EXPECT_FALSE(results.empty()) << common::GbkToUtf8(entry);
         for (const View& v : views) {
             if (v.number != number) continue;
@@ -266,6 +289,7 @@ TEST_F(CliDbTest, EverySampleCommandRunsAndFitsItsView) {
     }
     EXPECT_GE(commands, 30);
     // The fourth entry is the first view at start-up.
-    EXPECT_EQ(common::GbkToUtf8(common::GetProfileString(ini, "Command", "cmd4", "")), "4 大乐透 最近30期");
+    EXPECT_EQ(common::GbkToUtf8(common::GetProfileString(ini, "Command", "cmd4", "")),
+              "4 大乐透 最近30期");
     EXPECT_EQ(common::GetProfileInt(ini, "OPTION", "Analyse_DLT_LINE", 0), 2);
 }

@@ -40,8 +40,8 @@ public:
     std::string Text(const std::string& sql) {
         sqlite3_stmt* stmt = nullptr;
         std::string out;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW &&
-            sqlite3_column_text(stmt, 0))
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
             out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         sqlite3_finalize(stmt);
         return out;
@@ -92,7 +92,8 @@ TEST(DatabaseOpen, FailsWithoutCreatingAnything) {
     };
     const Case cases[] = {
         {"missing file", kConnection, [] {}},
-        {"text file", kConnection, [] { testsupport::WriteFileBytes("DLT.db", "07001 2007-05-30 22 24\r\n"); }},
+        {"text file", kConnection,
+         [] { testsupport::WriteFileBytes("DLT.db", "07001 2007-05-30 22 24\r\n"); }},
         {"empty file", kConnection, [] { testsupport::WriteFileBytes("DLT.db", ""); }},
         {"folder", kConnection, [] { mkdir("DLT.db", 0755); }},
         {"no data source", "Provider=Microsoft.Jet.OLEDB.4.0", [] {}},
@@ -143,7 +144,9 @@ TEST(DatabaseOpen, ReadsConnectionStringsAndSwitchesToWal) {
             // A database in the default rollback-journal mode.
             sqlite3* raw = nullptr;
             sqlite3_open("DLT.db", &raw);
-            sqlite3_exec(raw, "CREATE TABLE p3 (QS TEXT PRIMARY KEY, RQ TEXT, H1 INTEGER, H2 INTEGER, H3 INTEGER)",
+            sqlite3_exec(raw,
+                         "CREATE TABLE p3 (QS TEXT PRIMARY KEY, RQ TEXT, H1 INTEGER, H2 INTEGER, "
+                         "H3 INTEGER)",
                          nullptr, nullptr, nullptr);
             sqlite3_close(raw);
         }
@@ -156,7 +159,9 @@ TEST(DatabaseOpen, ReadsConnectionStringsAndSwitchesToWal) {
 }
 
 TEST_F(DatabaseTest, InsertHasNoFieldsAndSelectGivesFieldTexts) {
-    ASSERT_TRUE(m_db.Execute("insert into dlt (QS,RQ,H1,H2,H3,H4,H5,L1,L2) values ('07001','2007-05-30',22,24,29,31,35,4,11)"))
+    ASSERT_TRUE(
+        m_db.Execute("insert into dlt (QS,RQ,H1,H2,H3,H4,H5,L1,L2) values "
+                     "('07001','2007-05-30',22,24,29,31,35,4,11)"))
         << m_db.GetErrorText();
     EXPECT_EQ(m_db.GetFieldCount(), 0);
     EXPECT_TRUE(m_db.IsEof());
@@ -190,33 +195,70 @@ TEST_F(DatabaseTest, BindsParametersAsValuesNeverAsText) {
     };
     const std::string quote = "07'); delete from p3; --";
     const Case cases[] = {
-        {"numbers with leading zeros", {DbParam::Text("04001"), DbParam::Text("2004-11-14"), DbParam::Number("01"),
-                                        DbParam::Number("09"), DbParam::Number("+2")}, true, "04001|2004-11-14|1|9|2"},
-        {"negative and whole decimal", {DbParam::Text("04002"), DbParam::Text("2004-11-16"), DbParam::Number("-3"),
-                                        DbParam::Number("7.0"), DbParam::Number("0")}, true, "04002|2004-11-16|-3|7|0"},
-        {"quote in a text value", {DbParam::Text(quote), DbParam::Text("2004-11-19"), DbParam::Number("1"),
-                                   DbParam::Number("2"), DbParam::Number("3")}, true, nullptr},
-        {"empty number", {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number(""),
-                          DbParam::Number("1"), DbParam::Number("2")}, false, "80040e07:"},
-        {"letters for a number", {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number("7a"),
-                                  DbParam::Number("1"), DbParam::Number("2")}, false, "80040e07:"},
-        {"number with CR", {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number("7"),
-                            DbParam::Number("1"), DbParam::Number("2\r")}, false, "80040e07:"},
-        {"number with blank", {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number(" 7"),
-                               DbParam::Number("1"), DbParam::Number("2")}, false, "80040e07:"},
-        {"exponent", {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number("1e3"),
-                      DbParam::Number("1"), DbParam::Number("2")}, false, "80040e07:"},
-        {"fraction in an integer column", {DbParam::Text("04003"), DbParam::Text("2004-11-19"),
-                                           DbParam::Number("2.5"), DbParam::Number("1"), DbParam::Number("2")},
-         false, "80040e07:"},
-        {"text in a number column", {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Text("x"),
-                                     DbParam::Number("1"), DbParam::Number("2")}, false, "80040e07:"},
-        {"date that is no date", {DbParam::Text("04003"), DbParam::Text("2004-13-45"), DbParam::Number("1"),
-                                  DbParam::Number("1"), DbParam::Number("2")}, false, "80040e2f:"},
-        {"too few values", {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number("1")}, false,
+        {"numbers with leading zeros",
+         {DbParam::Text("04001"), DbParam::Text("2004-11-14"), DbParam::Number("01"),
+          DbParam::Number("09"), DbParam::Number("+2")},
+         true,
+         "04001|2004-11-14|1|9|2"},
+        {"negative and whole decimal",
+         {DbParam::Text("04002"), DbParam::Text("2004-11-16"), DbParam::Number("-3"),
+          DbParam::Number("7.0"), DbParam::Number("0")},
+         true,
+         "04002|2004-11-16|-3|7|0"},
+        {"quote in a text value",
+         {DbParam::Text(quote), DbParam::Text("2004-11-19"), DbParam::Number("1"),
+          DbParam::Number("2"), DbParam::Number("3")},
+         true,
+         nullptr},
+        {"empty number",
+         {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number(""),
+          DbParam::Number("1"), DbParam::Number("2")},
+         false,
+         "80040e07:"},
+        {"letters for a number",
+         {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number("7a"),
+          DbParam::Number("1"), DbParam::Number("2")},
+         false,
+         "80040e07:"},
+        {"number with CR",
+         {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number("7"),
+          DbParam::Number("1"), DbParam::Number("2\r")},
+         false,
+         "80040e07:"},
+        {"number with blank",
+         {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number(" 7"),
+          DbParam::Number("1"), DbParam::Number("2")},
+         false,
+         "80040e07:"},
+        {"exponent",
+         {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number("1e3"),
+          DbParam::Number("1"), DbParam::Number("2")},
+         false,
+         "80040e07:"},
+        {"fraction in an integer column",
+         {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number("2.5"),
+          DbParam::Number("1"), DbParam::Number("2")},
+         false,
+         "80040e07:"},
+        {"text in a number column",
+         {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Text("x"),
+          DbParam::Number("1"), DbParam::Number("2")},
+         false,
+         "80040e07:"},
+        {"date that is no date",
+         {DbParam::Text("04003"), DbParam::Text("2004-13-45"), DbParam::Number("1"),
+          DbParam::Number("1"), DbParam::Number("2")},
+         false,
+         "80040e2f:"},
+        {"too few values",
+         {DbParam::Text("04003"), DbParam::Text("2004-11-19"), DbParam::Number("1")},
+         false,
          "80040e10:"},
-        {"duplicate issue", {DbParam::Text("04001"), DbParam::Text("2004-11-20"), DbParam::Number("1"),
-                             DbParam::Number("1"), DbParam::Number("2")}, false, "80040e2f:"},
+        {"duplicate issue",
+         {DbParam::Text("04001"), DbParam::Text("2004-11-20"), DbParam::Number("1"),
+          DbParam::Number("1"), DbParam::Number("2")},
+         false,
+         "80040e2f:"},
     };
     const std::string insert = "insert into p3 (QS,RQ,H1,H2,H3) values (?,?,?,?,?)";
     for (const Case& c : cases) {
@@ -225,12 +267,15 @@ TEST_F(DatabaseTest, BindsParametersAsValuesNeverAsText) {
         if (c.ok) {
             EXPECT_EQ(m_db.GetErrorText(), "") << c.name;
             const std::string qs = c.params[0].value;
-            ASSERT_TRUE(m_db.Execute("select qs, rq, h1, h2, h3 from p3 where qs = ?", {DbParam::Text(qs)}));
+            ASSERT_TRUE(m_db.Execute("select qs, rq, h1, h2, h3 from p3 where qs = ?",
+                                     {DbParam::Text(qs)}));
             std::string expected = c.stored ? std::string(c.stored) : qs + "|2004-11-19|1|2|3";
             EXPECT_EQ(ReadAll(), expected + "\n") << c.name;
         } else {
-            EXPECT_EQ(m_db.GetErrorText().rfind(c.stored, 0), 0u) << c.name << ": " << m_db.GetErrorText();
-            EXPECT_TRUE(IsOneLineErrorText(m_db.GetErrorText())) << c.name << ": " << m_db.GetErrorText();
+            EXPECT_EQ(m_db.GetErrorText().rfind(c.stored, 0), 0u)
+                << c.name << ": " << m_db.GetErrorText();
+            EXPECT_TRUE(IsOneLineErrorText(m_db.GetErrorText()))
+                << c.name << ": " << m_db.GetErrorText();
         }
     }
     ASSERT_TRUE(m_db.Execute("select count(*) from p3"));
@@ -239,8 +284,9 @@ TEST_F(DatabaseTest, BindsParametersAsValuesNeverAsText) {
 
 TEST_F(DatabaseTest, KeepsGbkTextsThroughUtf8Storage) {
     const std::string name = common::Gbk("大乐透 ┌─┐");
-    ASSERT_TRUE(m_db.Execute("insert into dlt (QS,RQ,T) values (?,?,?)",
-                             {DbParam::Text("07001"), DbParam::Text("2007-05-30"), DbParam::Text(name)}));
+    ASSERT_TRUE(
+        m_db.Execute("insert into dlt (QS,RQ,T) values (?,?,?)",
+                     {DbParam::Text("07001"), DbParam::Text("2007-05-30"), DbParam::Text(name)}));
     CRawConnection raw("DLT.db");
     EXPECT_EQ(raw.Text("select t from dlt"), "大乐透 ┌─┐");
     ASSERT_TRUE(m_db.Execute(common::Gbk("select t from dlt where t = '大乐透 ┌─┐'")));
@@ -248,7 +294,8 @@ TEST_F(DatabaseTest, KeepsGbkTextsThroughUtf8Storage) {
 }
 
 TEST_F(DatabaseTest, FailuresGiveOneLineTextWithNumberAndState) {
-    ASSERT_TRUE(m_db.Execute("insert into p3 (QS,RQ,H1,H2,H3) values ('04001','2004-11-14',1,9,2)"));
+    ASSERT_TRUE(
+        m_db.Execute("insert into p3 (QS,RQ,H1,H2,H3) values ('04001','2004-11-14',1,9,2)"));
     struct Case {
         const char* name;
         const char* sql;
@@ -257,8 +304,8 @@ TEST_F(DatabaseTest, FailuresGiveOneLineTextWithNumberAndState) {
     };
     const Case cases[] = {
         {"syntax error", "selec qs from p3", "80040e14:", "[42000]"},
-        {"duplicate key", "insert into p3 (QS,RQ,H1,H2,H3) values ('04001','2004-11-15',1,1,1)", "80040e2f:",
-         "[23000]"},
+        {"duplicate key", "insert into p3 (QS,RQ,H1,H2,H3) values ('04001','2004-11-15',1,1,1)",
+         "80040e2f:", "[23000]"},
         {"blank statement", "   ", "", ""},
     };
     for (const Case& c : cases) {
@@ -294,7 +341,8 @@ TEST_F(DatabaseTest, RunsOnlyOneStatement) {
 TEST_F(DatabaseTest, ErrorWhileReadingRowsIsThrownWithItsMessage) {
     CRawConnection raw("DLT.db");
     raw.Exec("insert into p3 (QS,RQ,H1,H2,H3) values ('04001','2004-11-14',1,9,2)");
-    raw.Exec("insert into p3 (QS,RQ,H1,H2,H3) values ('04002','2004-11-16',-9223372036854775807-1,1,7)");
+    raw.Exec(
+        "insert into p3 (QS,RQ,H1,H2,H3) values ('04002','2004-11-16',-9223372036854775807-1,1,7)");
     raw.Exec("create view p3_abs as select qs, abs(h1) as a from p3");
     ASSERT_TRUE(m_db.Execute("select qs, a from p3_abs")) << m_db.GetErrorText();
     std::string field;
@@ -312,7 +360,8 @@ TEST_F(DatabaseTest, ErrorWhileReadingRowsIsThrownWithItsMessage) {
 }
 
 TEST_F(DatabaseTest, RetriesALockedDatabaseThenGivesUp) {
-    const std::string insert = "insert into p3 (QS,RQ,H1,H2,H3) values ('04001','2004-11-14',1,9,2)";
+    const std::string insert =
+        "insert into p3 (QS,RQ,H1,H2,H3) values ('04001','2004-11-14',1,9,2)";
     CRawConnection other("DLT.db");
     other.Exec("BEGIN IMMEDIATE");
 
@@ -349,7 +398,8 @@ TEST_F(DatabaseTest, DefaultRetryWaitsTenTimesAHundredMilliseconds) {
     CRawConnection other("DLT.db");
     other.Exec("BEGIN IMMEDIATE");
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(m_db.Execute("insert into p3 (QS,RQ,H1,H2,H3) values ('04001','2004-11-14',1,9,2)"));
+    EXPECT_FALSE(
+        m_db.Execute("insert into p3 (QS,RQ,H1,H2,H3) values ('04001','2004-11-14',1,9,2)"));
     auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
     EXPECT_LT(elapsed, std::chrono::milliseconds(5000));
@@ -360,8 +410,9 @@ TEST_F(DatabaseTest, CommittedRowsSurviveWithoutClose) {
     // Each statement commits on its own: another connection sees the row at
     // once, and a process that ends without closing loses nothing.
     ASSERT_TRUE(m_db.Execute("insert into p3 (QS,RQ,H1,H2,H3) values (?,?,?,?,?)",
-                             {DbParam::Text("04001"), DbParam::Text("2004-11-14"), DbParam::Number("1"),
-                              DbParam::Number("9"), DbParam::Number("2")}));
+                             {DbParam::Text("04001"), DbParam::Text("2004-11-14"),
+                              DbParam::Number("1"), DbParam::Number("9"), DbParam::Number("2")}));
     CRawConnection raw("DLT.db");
-    EXPECT_EQ(raw.Text("select qs || ' ' || rq || ' ' || h1 || h2 || h3 from p3"), "04001 2004-11-14 192");
+    EXPECT_EQ(raw.Text("select qs || ' ' || rq || ' ' || h1 || h2 || h3 from p3"),
+              "04001 2004-11-14 192");
 }

@@ -48,8 +48,8 @@ std::string StoredRows(const std::string& table) {
     sqlite3_open_v2("DLT.db", &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
     std::string out;
-    if (sqlite3_prepare_v2(db, ("select * from \"" + table + "\" order by rowid").c_str(), -1, &stmt, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, ("select * from \"" + table + "\" order by rowid").c_str(), -1,
+                           &stmt, nullptr) == SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
                 const unsigned char* t = sqlite3_column_text(stmt, i);
@@ -66,7 +66,8 @@ std::string StoredRows(const std::string& table) {
 int RowCount(sqlite3* db, const std::string& table) {
     sqlite3_stmt* stmt = nullptr;
     int n = -1;
-    if (sqlite3_prepare_v2(db, ("select count(*) from \"" + table + "\"").c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db, ("select count(*) from \"" + table + "\"").c_str(), -1, &stmt,
+                           nullptr) == SQLITE_OK &&
         sqlite3_step(stmt) == SQLITE_ROW)
         n = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
@@ -105,36 +106,43 @@ TEST_F(ImportTest, JudgesEachLineOfASuperLottoFile) {
         const char* name;
         std::string stored;  // draw file imported first, "" for an empty table
         std::string file;
-        std::string rows;    // rows added, in the order they were stored
-        int offered;         // lines offered for insertion
+        std::string rows;  // rows added, in the order they were stored
+        int offered;       // lines offered for insertion
         size_t messages;
     };
     std::string longLine = line3;
     longLine.resize(254, ' ');
     longLine += line4 + "\r\n";  // 293 bytes: the first 254, then the rest
     const Case cases[] = {
-        {"empty table takes every numbered line", "", "07001 2007-05-30 22 24 29 31 35 04 11\n" + std::string(kStored),
+        {"empty table takes every numbered line", "",
+         "07001 2007-05-30 22 24 29 31 35 04 11\n" + std::string(kStored),
          "07001|2007-05-30|22|24|29|31|35|4|11|\n07002|2007-06-02|15|22|31|34|35|5|12|\n", 2, 0},
-        {"heading line", kStored, common::Gbk("期号 开奖日期 前区1 前区2 前区3 前区4 前区5 后区1 后区2\r\n") + line3 + "\r\n",
+        {"heading line", kStored,
+         common::Gbk("期号 开奖日期 前区1 前区2 前区3 前区4 前区5 后区1 后区2\r\n") + line3 +
+             "\r\n",
          row3, 1, 0},
-        {"newest draw first", kStored, line4 + "\r\n" + line3 + "\r\n" + kStored, row4 + row3, 2, 0},
-        {"twelve fields use nine", kStored, line3 + " 99 x " + common::Gbk("备注") + "\r\n", row3, 1, 0},
+        {"newest draw first", kStored, line4 + "\r\n" + line3 + "\r\n" + kStored, row4 + row3, 2,
+         0},
+        {"twelve fields use nine", kStored, line3 + " 99 x " + common::Gbk("备注") + "\r\n", row3,
+         1, 0},
         {"nine fields ending in CR LF", kStored, line3 + "\r\n", row3, 1, 0},
         {"LF only and blank lines", kStored, "\n   \n" + line3 + "\n\n", row3, 1, 0},
         {"eight fields skipped", kStored, "07003 2007-06-04 03 04 18 23 32 01\r\n", "", 0, 0},
-        {"equal issue skipped, next added", kStored, "07002 2007-06-02 01 02 03 04 05 06 07\r\n" + line3 + "\r\n",
-         row3, 1, 0},
+        {"equal issue skipped, next added", kStored,
+         "07002 2007-06-02 01 02 03 04 05 06 07\r\n" + line3 + "\r\n", row3, 1, 0},
         {"older issue skipped", kStored, "07001 2007-05-30 22 24 29 31 35 04 11\r\n", "", 0, 0},
-        {"tab joins issue and date", kStored, "07003\t2007-06-04 03 04 18 23 32 01 06\r\n", "", 0, 0},
+        {"tab joins issue and date", kStored, "07003\t2007-06-04 03 04 18 23 32 01 06\r\n", "", 0,
+         0},
         {"tab with a spare field offered, refused for its date", kStored,
          "07003\t2007-06-04 x 04 18 23 32 01 06 07\r\n", "", 1, 1},
         {"300-byte line judged as two", kStored, longLine, row3 + row4, 2, 0},
         {"no line end after the last line", kStored, line3, row3, 1, 0},
-        {"same issue twice refused by the key", kStored, line3 + "\r\n" + line3 + "\r\n", row3, 2, 1},
-        {"letters in a number field", kStored, "07003 2007-06-04 03 xx 18 23 32 01 06\r\n" + line4 + "\r\n", row4, 2,
+        {"same issue twice refused by the key", kStored, line3 + "\r\n" + line3 + "\r\n", row3, 2,
          1},
-        {"zero byte ends the line", kStored, std::string("07003 2007-06-04 03 04 18 23 32 01") + '\0' + " 06\r\n",
-         "", 0, 0},
+        {"letters in a number field", kStored,
+         "07003 2007-06-04 03 xx 18 23 32 01 06\r\n" + line4 + "\r\n", row4, 2, 1},
+        {"zero byte ends the line", kStored,
+         std::string("07003 2007-06-04 03 04 18 23 32 01") + '\0' + " 06\r\n", "", 0, 0},
         {"issue without digits", kStored, "x7003 2007-06-04 03 04 18 23 32 01 06\r\n", "", 0, 0},
     };
     for (const Case& c : cases) {
@@ -169,7 +177,9 @@ TEST_F(ImportTest, ReadsAGbkFileWithHeadingNewestFirst) {
     testsupport::WriteFileBytes("stored.txt", kStored);
     ImportDrawFile(m_state, GameCode::DLT, "stored.txt");
     m_host.captions.clear();
-    EXPECT_EQ(ImportDrawFile(m_state, GameCode::DLT, std::string(KESTOVA_TEST_DATA) + "/dlt_newest_first_gbk.txt"), 2);
+    EXPECT_EQ(ImportDrawFile(m_state, GameCode::DLT,
+                             std::string(KESTOVA_TEST_DATA) + "/dlt_newest_first_gbk.txt"),
+              2);
     EXPECT_EQ(StoredRows("dlt"),
               "07002|2007-06-02|15|22|31|34|35|5|12|\n"
               "07005|2007-06-09|1|9|19|20|30|2|11|\n"
@@ -190,16 +200,20 @@ TEST_F(ImportTest, FillsTheColumnsOfEveryGame) {
         const char* progress;
     };
     const Case cases[] = {
-        {GameCode::SSQ, "03001 2003-02-23 10 11 12 13 26 28 11 x", "03001|2003-02-23|10|11|12|13|26|28|11\n",
-         "双色球正在更新数据库 1"},
-        {GameCode::P5, "04001 2004-11-14 9 2 8 8 2", "04001|2004-11-14|9|2|8|8|2\n", "排列五正在更新数据库 1"},
-        {GameCode::P3, "04001 2004-11-14 1 9 2", "04001|2004-11-14|1|9|2\n", "排列三正在更新数据库 1"},
-        {GameCode::D3, "2004001 2004-10-18 0 7 0 1 2 3", "2004001|2004-10-18|0|7|0|1|2|3\n", "3D正在更新数据库 1"},
+        {GameCode::SSQ, "03001 2003-02-23 10 11 12 13 26 28 11 x",
+         "03001|2003-02-23|10|11|12|13|26|28|11\n", "双色球正在更新数据库 1"},
+        {GameCode::P5, "04001 2004-11-14 9 2 8 8 2", "04001|2004-11-14|9|2|8|8|2\n",
+         "排列五正在更新数据库 1"},
+        {GameCode::P3, "04001 2004-11-14 1 9 2", "04001|2004-11-14|1|9|2\n",
+         "排列三正在更新数据库 1"},
+        {GameCode::D3, "2004001 2004-10-18 0 7 0 1 2 3", "2004001|2004-10-18|0|7|0|1|2|3\n",
+         "3D正在更新数据库 1"},
         {GameCode::T22X5, "04001 2004-01-01 01 05 09 17 22", "04001|2004-01-01|1|5|9|17|22\n",
          "22选5正在更新数据库 1"},
-        {GameCode::X7C, "04101 2004-05-21 8 5 5 8 5 1 1", "04101|2004-05-21|8|5|5|8|5|1|1\n", "七星彩正在更新数据库 1"},
-        {GameCode::L7C, "07001 2007-01-03 04 14 19 22 26 29 30 11", "07001|2007-01-03|4|14|19|22|26|29|30|11\n",
-         "七乐彩正在更新数据库 1"},
+        {GameCode::X7C, "04101 2004-05-21 8 5 5 8 5 1 1", "04101|2004-05-21|8|5|5|8|5|1|1\n",
+         "七星彩正在更新数据库 1"},
+        {GameCode::L7C, "07001 2007-01-03 04 14 19 22 26 29 30 11",
+         "07001|2007-01-03|4|14|19|22|26|29|30|11\n", "七乐彩正在更新数据库 1"},
     };
     for (const Case& c : cases) {
         const std::string table = kestova::Game(c.game).table;

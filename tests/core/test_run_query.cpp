@@ -34,7 +34,8 @@ void RawExec(const std::string& sql) {
     sqlite3* db = nullptr;
     sqlite3_open_v2("DLT.db", &db, SQLITE_OPEN_READWRITE, nullptr);
     char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) ADD_FAILURE() << sql << ": " << err;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
+        ADD_FAILURE() << sql << ": " << err;
     sqlite3_free(err);
     sqlite3_close(db);
 }
@@ -48,7 +49,8 @@ protected:
             "('07001','2007-05-30',22,24,29,31,35,4,11),('07002','2007-06-02',15,22,31,34,35,5,12),"
             "('07003','2007-06-04',3,4,18,23,32,1,6),('07004','2007-06-06',6,10,16,17,25,2,4),"
             "('07005','2007-06-09',1,9,19,20,30,2,11)");
-        ASSERT_TRUE(m_state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db"))
+        ASSERT_TRUE(
+            m_state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db"))
             << m_state.m_database.GetErrorText();
     }
 
@@ -68,16 +70,19 @@ TEST_F(RunQueryTest, ReversesRowsWhenTheSqlBoxSaysTop) {
     };
     const std::string newestFirst = "select qs from dlt where qs >= '07003' order by qs desc";
     const Case cases[] = {
-        {"TOP in capitals", "select TOP 3 qs from dlt order by qs desc", "select top 3 qs from dlt order by qs desc",
+        {"TOP in capitals", "select TOP 3 qs from dlt order by qs desc",
+         "select top 3 qs from dlt order by qs desc", "07003\r\n07004\r\n07005\r\n"},
+        {"top in lower case", "select top 3 qs from dlt order by qs desc", newestFirst,
          "07003\r\n07004\r\n07005\r\n"},
-        {"top in lower case", "select top 3 qs from dlt order by qs desc", newestFirst, "07003\r\n07004\r\n07005\r\n"},
         {"stop inside a quoted text", "select qs from dlt where t <> 'stop'", newestFirst,
          "07003\r\n07004\r\n07005\r\n"},
-        {"inside a column name", "select toppings from x", newestFirst, "07003\r\n07004\r\n07005\r\n"},
+        {"inside a column name", "select toppings from x", newestFirst,
+         "07003\r\n07004\r\n07005\r\n"},
         {"no such word", newestFirst, newestFirst, "07005\r\n07004\r\n07003\r\n"},
         {"empty SQL box", "", newestFirst, "07005\r\n07004\r\n07003\r\n"},
         // 0x81 0x54 is one double-byte character whose trail byte is 'T'.
-        {"T as half of a character", "select \x81\x54OP", newestFirst, "07005\r\n07004\r\n07003\r\n"},
+        {"T as half of a character", "select \x81\x54OP", newestFirst,
+         "07005\r\n07004\r\n07003\r\n"},
     };
     for (const Case& c : cases) {
         m_host.messages.clear();
@@ -91,9 +96,11 @@ TEST_F(RunQueryTest, ReversesRowsWhenTheSqlBoxSaysTop) {
 }
 
 TEST_F(RunQueryTest, JoinsFieldsWithOneSpaceAndEndsRowsWithCrLf) {
-    RawExec("insert into dlt (QS,RQ,H1,T) values ('07006','2007-06-11',7,'" + std::string(2000, 'x') + "')");
+    RawExec("insert into dlt (QS,RQ,H1,T) values ('07006','2007-06-11',7,'" +
+            std::string(2000, 'x') + "')");
     // 1022 bytes and a double-byte character: the cut at 1023 bytes drops the whole character.
-    RawExec("insert into dlt (QS,RQ,H1,T) values ('07007','2007-06-13',8,'" + std::string(1022, 'y') + "大')");
+    RawExec("insert into dlt (QS,RQ,H1,T) values ('07007','2007-06-13',8,'" +
+            std::string(1022, 'y') + "大')");
     struct Case {
         const char* name;
         std::string sql;
@@ -101,14 +108,26 @@ TEST_F(RunQueryTest, JoinsFieldsWithOneSpaceAndEndsRowsWithCrLf) {
         std::string expected;
     };
     const Case cases[] = {
-        {"three fields", "select qs, h1, l2 from dlt where qs <= '07002' order by qs", {},
+        {"three fields",
+         "select qs, h1, l2 from dlt where qs <= '07002' order by qs",
+         {},
          "07001 22 11\r\n07002 15 12\r\n"},
-        {"null field leaves two spaces", "select qs, t, h1 from dlt where qs = '07001'", {}, "07001  22\r\n"},
-        {"date and parameter", "select rq, h5 from dlt where qs = ?", {DbParam::Text("07004")},
+        {"null field leaves two spaces",
+         "select qs, t, h1 from dlt where qs = '07001'",
+         {},
+         "07001  22\r\n"},
+        {"date and parameter",
+         "select rq, h5 from dlt where qs = ?",
+         {DbParam::Text("07004")},
          "2007-06-06 25\r\n"},
         {"no rows", "select qs from dlt where qs = '99999'", {}, ""},
-        {"field longer than the buffer", "select t from dlt where qs = '07006'", {}, std::string(1023, 'x') + "\r\n"},
-        {"cut before a double-byte character", "select t from dlt where qs = '07007'", {},
+        {"field longer than the buffer",
+         "select t from dlt where qs = '07006'",
+         {},
+         std::string(1023, 'x') + "\r\n"},
+        {"cut before a double-byte character",
+         "select t from dlt where qs = '07007'",
+         {},
          std::string(1022, 'y') + "\r\n"},
     };
     for (const Case& c : cases) {
@@ -180,14 +199,20 @@ TEST_F(RunQueryTest, ErrorWhileReadingKeepsTheRowsBefore) {
         EXPECT_EQ(m_state.m_recordCount, 4) << c.name;
         EXPECT_EQ(m_state.m_strRecordCount, "label") << c.name;
         ASSERT_EQ(m_host.messages.size(), 1u) << c.name;
-        EXPECT_NE(m_host.messages[0].find("integer overflow"), std::string::npos) << m_host.messages[0];
+        EXPECT_NE(m_host.messages[0].find("integer overflow"), std::string::npos)
+            << m_host.messages[0];
     }
 }
 
 TEST_F(RunQueryTest, QueriesTablesNamedWithALeadingDigit) {
-    RawExec("insert into \"3d\" (QS,RQ,H1,H2,H3,S1,S2,S3) values ('2004001','2004-10-18',0,7,0,0,0,0)");
-    RawExec("insert into \"7xc\" (QS,RQ,H1,H2,H3,H4,H5,H6,H7) values ('04101','2004-05-21',8,5,5,8,5,1,1)");
-    RawExec("insert into \"7lc\" (QS,RQ,H1,H2,H3,H4,H5,H6,H7,L1) values ('07001','2007-01-03',4,14,19,22,26,29,30,11)");
+    RawExec(
+        "insert into \"3d\" (QS,RQ,H1,H2,H3,S1,S2,S3) values ('2004001','2004-10-18',0,7,0,0,0,0)");
+    RawExec(
+        "insert into \"7xc\" (QS,RQ,H1,H2,H3,H4,H5,H6,H7) values "
+        "('04101','2004-05-21',8,5,5,8,5,1,1)");
+    RawExec(
+        "insert into \"7lc\" (QS,RQ,H1,H2,H3,H4,H5,H6,H7,L1) values "
+        "('07001','2007-01-03',4,14,19,22,26,29,30,11)");
     m_state.m_strSql = "";
     EXPECT_EQ(RunQuery(m_state, "select qs, h1, h2, h3 from 3d"), "2004001 0 7 0\r\n");
     EXPECT_EQ(RunQuery(m_state, "select h7 from 7xc"), "1\r\n");
