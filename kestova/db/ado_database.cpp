@@ -438,66 +438,55 @@ bool CAdoDatabase::Execute(const std::string& sql, const std::vector<DbParam>& p
     return false;
 }
 
+namespace {
+
+// Reading without a result set, from a closed one or past its end fails with
+// the record set's own error numbers.
+void Throw(const DbError& e) { throw CComError(e.number, ComMessage(e)); }
+
+void RequireResultSet(bool hasResultSet) {
+    if (!hasResultSet) Throw({kErrInvalidPointer, "Invalid pointer", "HY000"});
+}
+
+void RequireCurrentRow(bool hasResultSet, bool resultOpen, bool hasRow) {
+    RequireResultSet(hasResultSet);
+    if (!resultOpen)
+        Throw({kErrObjectClosed, "Operation is not allowed when the object is closed.", "HY000"});
+    if (!hasRow)
+        Throw({kErrBofEof,
+               "Either BOF or EOF is True, or the current record has been deleted. Requested "
+               "operation requires a current record.",
+               "HY000"});
+}
+
+}  // namespace
+
 int32_t CAdoDatabase::GetFieldCount() {
     Impl& d = *m_impl;
-    if (!d.hasResultSet)
-        throw CComError(kErrInvalidPointer,
-                        ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
+    RequireResultSet(d.hasResultSet);
     return d.resultOpen ? sqlite3_column_count(d.current) : 0;
 }
 
 bool CAdoDatabase::IsEof() {
     Impl& d = *m_impl;
-    if (!d.hasResultSet)
-        throw CComError(kErrInvalidPointer,
-                        ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
+    RequireResultSet(d.hasResultSet);
     return !d.resultOpen || !d.hasRow;
 }
 
 void CAdoDatabase::GetFieldText(int16_t index, std::string& text) {
     Impl& d = *m_impl;
-    if (!d.hasResultSet)
-        throw CComError(kErrInvalidPointer,
-                        ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
-    if (!d.resultOpen) {
-        DbError e{kErrObjectClosed, "Operation is not allowed when the object is closed.", "HY000"};
-        throw CComError(e.number, ComMessage(e));
-    }
-    if (!d.hasRow) {
-        DbError e{kErrBofEof,
-                  "Either BOF or EOF is True, or the current record has been deleted. Requested "
-                  "operation "
-                  "requires a current record.",
-                  "HY000"};
-        throw CComError(e.number, ComMessage(e));
-    }
-    if (index < 0 || index >= sqlite3_column_count(d.current)) {
-        DbError e{kErrNoItem,
-                  "Item cannot be found in the collection corresponding to the requested name or "
-                  "ordinal.",
-                  "HY000"};
-        throw CComError(e.number, ComMessage(e));
-    }
+    RequireCurrentRow(d.hasResultSet, d.resultOpen, d.hasRow);
+    if (index < 0 || index >= sqlite3_column_count(d.current))
+        Throw({kErrNoItem,
+               "Item cannot be found in the collection corresponding to the requested name or "
+               "ordinal.",
+               "HY000"});
     text = common::Utf8ToGbk(JetValueText(sqlite3_column_value(d.current, index)));
 }
 
 void CAdoDatabase::MoveNext() {
     Impl& d = *m_impl;
-    if (!d.hasResultSet)
-        throw CComError(kErrInvalidPointer,
-                        ComMessage({kErrInvalidPointer, "Invalid pointer", "HY000"}));
-    if (!d.resultOpen) {
-        DbError e{kErrObjectClosed, "Operation is not allowed when the object is closed.", "HY000"};
-        throw CComError(e.number, ComMessage(e));
-    }
-    if (!d.hasRow) {
-        DbError e{kErrBofEof,
-                  "Either BOF or EOF is True, or the current record has been deleted. Requested "
-                  "operation "
-                  "requires a current record.",
-                  "HY000"};
-        throw CComError(e.number, ComMessage(e));
-    }
+    RequireCurrentRow(d.hasResultSet, d.resultOpen, d.hasRow);
     int rc = sqlite3_step(d.current);
     if (rc == SQLITE_ROW) return;
     d.hasRow = false;
