@@ -330,9 +330,11 @@ void CTrendDlg::SetResultsBoxText(const std::string& text) { m_editResults->SetT
 // --- Chart --------------------------------------------------------------------
 
 void CTrendDlg::DrawChart() {
+    // A game without a chart draws nothing: the last chart stays on the screen
+    // until the window is next repainted, and the label keeps its text.
+    if (ChooseChart(GetSqlBoxText()) == ChartKind::None) return;
     update(QRect(0, 0, DialogRect(kChartAreaRightDlu, 0, 0, 0).x(), height()));
-    if (ChooseChart(GetSqlBoxText()) != ChartKind::None)
-        SetRecordCountLabel(FormatInt(m_state.m_recordCount));
+    SetRecordCountLabel(FormatInt(m_state.m_recordCount));
 }
 
 void CTrendDlg::paintEvent(QPaintEvent* event) {

@@ -71,8 +71,6 @@ public:
     std::vector<QString> m_captions;
 };
 
-std::string Gbk(const char* utf8) { return common::Utf8ToGbk(utf8); }
-
 int CountRows(const char* table) {
     sqlite3* db = nullptr;
     sqlite3_open("./DLT.db", &db);
