@@ -1,6 +1,8 @@
 // Reading and judging the lines of a draw file, and the inserts of the new draws.
 #include "kestova/update/draw_import.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,12 @@ int ImportDrawFile(CTrendState& state, GameCode game, const std::string& path) {
     const std::string savedCaption = host.GetCaption();
 
     FILE* file = std::fopen(path.c_str(), "rb");
+    // A folder opens here but yields no byte: it is no more readable than a missing file.
+    struct stat st {};
+    if (file && (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode))) {
+        std::fclose(file);
+        file = nullptr;
+    }
     if (!file) {
         host.SetCaption(savedCaption);
         return 0;

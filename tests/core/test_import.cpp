@@ -234,6 +234,9 @@ TEST_F(ImportTest, MissingFileChangesNothing) {
     m_host.caption = "before";
     EXPECT_EQ(ImportDrawFile(m_state, GameCode::DLT), 0);  // draws/dlt.txt does not exist
     EXPECT_EQ(ImportDrawFile(m_state, GameCode::SSQ, "no/such/file.txt"), 0);
+    // A folder in place of the file opens on this system but reads nothing.
+    std::filesystem::create_directory("folder.txt");
+    EXPECT_EQ(ImportDrawFile(m_state, GameCode::P3, "folder.txt"), 0);
     EXPECT_EQ(m_host.caption, "before");
     EXPECT_EQ(m_state.m_strResults, "old\r\n");  // not even the newest-issue query ran
     EXPECT_TRUE(m_host.messages.empty());
