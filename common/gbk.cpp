@@ -1,4 +1,4 @@
-// iconv-based conversion between GBK (GB18030) and UTF-8, and the byte rules.
+// iconv-based conversion between GBK and UTF-8, and the byte rules.
 #include "common/gbk.h"
 
 #include <iconv.h>
@@ -12,7 +12,10 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
     if (in.empty()) return {};
     thread_local struct Pair {
         iconv_t toUtf8 = iconv_open("UTF-8", "GB18030");
-        iconv_t toGbk = iconv_open("GB18030", "UTF-8");
+        // Encoding targets GBK itself: GB18030 would write characters outside
+        // GBK as four bytes with ASCII digits in them, which the digit-pair
+        // rules of the charts and analyses would read as numbers.
+        iconv_t toGbk = iconv_open("GBK", "UTF-8");
         ~Pair() {
             if (toUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf8);
             if (toGbk != reinterpret_cast<iconv_t>(-1)) iconv_close(toGbk);
@@ -36,7 +39,8 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
             dst = out.data() + used;
             dstLeft = out.size() - used;
         } else {
-            // EILSEQ or EINVAL: replace one byte and go on.
+            // EILSEQ or EINVAL: replace one character (one byte of GBK, a whole
+            // sequence of UTF-8) by '?' and go on.
             if (dstLeft == 0) {
                 size_t used = static_cast<size_t>(dst - out.data());
                 out.resize(out.size() * 2);
@@ -45,8 +49,18 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
             }
             *dst++ = '?';
             --dstLeft;
-            ++src;
-            --srcLeft;
+            size_t skip = 1;
+            if (cd == cds.toGbk) {
+                unsigned char lead = static_cast<unsigned char>(*src);
+                skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+                for (size_t k = 1; k < skip; ++k)
+                    if (k >= srcLeft || (static_cast<unsigned char>(src[k]) & 0xC0) != 0x80) {
+                        skip = k;
+                        break;
+                    }
+            }
+            src += skip;
+            srcLeft -= skip;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
@@ -67,7 +81,7 @@ std::string Utf8ToGbk(std::string_view utf8) {
     bool ascii = true;
     for (unsigned char c : utf8) if (c >= 0x80) { ascii = false; break; }
     if (ascii) return std::string(utf8);
-    return Convert(utf8, "GB18030", "UTF-8");
+    return Convert(utf8, "GBK", "UTF-8");
 }
 
 std::string UpperAscii(std::string_view gbk) {

@@ -8,8 +8,9 @@
 
 namespace common {
 
-// GB18030 decoding/encoding through iconv. Bytes that cannot be converted are
-// replaced by '?' so that a damaged file never stops the program.
+// Conversion through iconv: GBK text is read as GB18030 (its superset), UTF-8
+// is written as GBK. A character that cannot be converted becomes one '?', so
+// that a damaged file or an emoji never stops the program.
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 

@@ -29,8 +29,12 @@ TEST(Gbk, FindNeverMatchesHalfACharacter) {
     EXPECT_TRUE(ContainsGbk("SELECT STOP", "TOP"));
 }
 
-TEST(Gbk, UndecodableBytesBecomeQuestionMarks) {
+TEST(Gbk, UnconvertibleCharactersBecomeOneQuestionMark) {
     EXPECT_EQ(GbkToUtf8(std::string("a\xFF") + "b"), "a?b");
+    // Characters outside GBK must never turn into bytes that read as digits.
+    EXPECT_EQ(Utf8ToGbk("05\xF0\x9F\x98\x80" "12"), "05?12");  // an emoji
+    EXPECT_EQ(Utf8ToGbk("\xF0\xA0\x80\x80" "3"), "?3");         // CJK extension B
+    EXPECT_EQ(Utf8ToGbk("\xE5\xA4" "x"), "?x");                   // a cut sequence
 }
 
 class IniFileTest : public ::testing::Test {
