@@ -166,15 +166,28 @@ void CFlatButton::changeEvent(QEvent* event) {
             break;
         case QEvent::EnabledChange:
             if (!isEnabled()) {
-                if (hasFocus() && !focusNextChild()) {
-                    if (QWidget* top = window()) top->setFocus();
-                }
+                MoveFocusPastSelf();
                 EndHover();
             }
             break;
         default:
             break;
     }
+}
+
+void CFlatButton::MoveFocusPastSelf() {
+    // Whether or not this button had the focus, it goes to the next tab stop
+    // of the parent after this button, or to the parent when there is none.
+    QWidget* parent = parentWidget();
+    if (!parent) return;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (parent->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(parent) &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    parent->setFocus(Qt::OtherFocusReason);
 }
 
 bool CFlatButton::event(QEvent* event) {

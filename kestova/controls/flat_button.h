@@ -57,6 +57,7 @@ protected:
 private:
     void ResetStateColors();
     void EndHover();
+    void MoveFocusPastSelf();
     void Repaint(bool repaint);
     bool HoverOrPressed() const { return m_hovered || m_pressed; }
 

@@ -3,6 +3,7 @@
 // and the reset of its colours when the palette changes.
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -83,6 +84,8 @@ private slots:
     void hoverEnds_data();
     void hoverEnds();
     void disablingMovesFocusOn();
+    void disablingMovesFocusPastTheButton_data();
+    void disablingMovesFocusPastTheButton();
     void doubleClickIsTwoClicks_data();
     void doubleClickIsTwoClicks();
     void paletteChangeResetsColours();
@@ -287,6 +290,44 @@ void TestFlatButton::disablingMovesFocusOn() {
     m_button->setEnabled(false);
     QVERIFY(!m_button->hasFocus());
     QVERIFY(m_other->hasFocus());
+}
+
+void TestFlatButton::disablingMovesFocusPastTheButton_data() {
+    QTest::addColumn<QString>("focused");  // button, next or last
+    QTest::addColumn<bool>("othersTakeFocus");
+    QTest::addColumn<QString>("expected");  // next or window
+    QTest::newRow("focused button hands the focus to the control after it")
+        << "button" << true << "next";
+    QTest::newRow("focus elsewhere still moves to the control after the button")
+        << "last" << true << "next";
+    QTest::newRow("without another tab stop the window takes the focus")
+        << "button" << false << "window";
+}
+
+void TestFlatButton::disablingMovesFocusPastTheButton() {
+    QFETCH(QString, focused);
+    QFETCH(bool, othersTakeFocus);
+    QFETCH(QString, expected);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new CFlatButton(QStringLiteral("更新全部"), &window);
+    auto* next = new CFlatButton(QStringLiteral("重载"), &window);
+    auto* last = new QLineEdit(&window);
+    for (QWidget* w : {static_cast<QWidget*>(button), static_cast<QWidget*>(next),
+                       static_cast<QWidget*>(last)})
+        layout->addWidget(w);
+    if (!othersTakeFocus) {
+        next->setFocusPolicy(Qt::NoFocus);
+        last->setEnabled(false);
+    }
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    (focused == "button" ? static_cast<QWidget*>(button) : last)->setFocus();
+
+    button->setEnabled(false);
+    QWidget* target = expected == "next" ? static_cast<QWidget*>(next) : &window;
+    QCOMPARE(QApplication::focusWidget(), target);
 }
 
 void TestFlatButton::doubleClickIsTwoClicks_data() {

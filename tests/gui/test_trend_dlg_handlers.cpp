@@ -266,6 +266,9 @@ void TestTrendDlgHandlers::updateAllDisablesReload() {
     QCOMPARE(downloader.m_urls.size(), size_t(8));
     QCOMPARE(downloader.m_reloadEnabled, std::vector<bool>(8, false));
     QVERIFY(m_dlg->Button(CTrendDlg::IDC_RELOAD)->isEnabled());
+    // Greying "重载" passed the focus to the control after it.
+    QVERIFY(m_dlg->focusWidget());
+    QCOMPARE(m_dlg->focusWidget()->objectName(), QString("combo1011"));
     QCOMPARE(m_dlg->windowTitle(), caption);
     QCOMPARE(CountRows("dlt"), 3);
     QVERIFY(CMessageBox::TakeRecorded().isEmpty());
