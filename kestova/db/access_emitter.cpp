@@ -141,6 +141,12 @@ std::string CAccessEmitter::AsValue(const CEmitted& r) {
     return r.condition ? "(- " + r.sql + ")" : r.sql;
 }
 
+std::string CAccessEmitter::AsComparedWithNumber(const CEmitted& r) {
+    bool text = !r.condition && ((r.type == AccType::Text && !r.noCase) ||
+                                 (r.type == AccType::Unknown && !r.column));
+    return text ? "acc_num(" + AsValue(r) + ")" : AsValue(r);
+}
+
 std::string CAccessEmitter::Excerpt(const CExpr& e) const {
     return SqlExcerpt(m_source, e.begin, e.end);
 }
@@ -703,6 +709,12 @@ void CAccessEmitter::CheckGrouped(const CExpr& e, const CExpr& item, const CScop
 
 void CAccessEmitter::CheckAccessRules(const CSelectCore& core,
                                       const std::vector<COrderTerm>& orderBy, const CScope& scope) {
+    struct CQualifyGuard {
+        bool& flag;
+        bool saved;
+        ~CQualifyGuard() { flag = saved; }
+    } guard{m_qualifyColumns, m_qualifyColumns};
+    m_qualifyColumns = true;
     auto isAlias = [&](const CExpr& e) {
         if (e.kind != ExprKind::Column || !e.qualifier.empty()) return false;
         for (const auto& item : core.items)
@@ -760,6 +772,9 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitColumn(const CExpr& e, const CScope
             if (!e.qualifier.empty() && !SameName(src.key, e.qualifier)) continue;
             for (const auto& c : src.columns) {
                 if (!SameName(c.name, e.text)) continue;
+                if (m_qualifyColumns && s == &scope)
+                    r.sql =
+                        (src.key.empty() ? "" : QuoteSqlName(src.key) + ".") + QuoteSqlName(c.name);
                 r.type = c.type;
                 r.noCase = src.drawTable && (c.type == AccType::Text || c.type == AccType::Date);
                 r.uniqueKey =
@@ -769,7 +784,13 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitColumn(const CExpr& e, const CScope
             if (!src.known) anyUnknown = true;
             if (!e.qualifier.empty()) return r;
         }
-        if (anyUnknown) return r;
+        if (anyUnknown) {
+            // A field of the one table whose columns are not known.
+            if (m_qualifyColumns && s == &scope && scope.sources.size() == 1 &&
+                !scope.sources[0].key.empty())
+                r.sql = QuoteSqlName(scope.sources[0].key) + "." + QuoteSqlName(e.text);
+            return r;
+        }
     }
     return r;
 }
@@ -849,6 +870,14 @@ CAccessEmitter::CEmitted CAccessEmitter::Emit(const CExpr& e, const CScope& scop
             CEmitted lo = EmitDateOperand(*e.args[1], scope, x.type);
             CEmitted hi = EmitDateOperand(*e.args[2], scope, x.type);
             std::string xs = AsValue(x), los = AsValue(lo), his = AsValue(hi);
+            auto numericOperand = [](const CEmitted& v) {
+                return v.condition || IsNumeric(v.type);
+            };
+            if (numericOperand(x) || numericOperand(lo) || numericOperand(hi)) {
+                xs = AsComparedWithNumber(x);
+                los = AsComparedWithNumber(lo);
+                his = AsComparedWithNumber(hi);
+            }
             if (x.type == AccType::Date) {
                 if (IsNumeric(lo.type)) los = "acc_cdate(" + los + ")";
                 if (IsNumeric(hi.type)) his = "acc_cdate(" + his + ")";
@@ -862,14 +891,21 @@ CAccessEmitter::CEmitted CAccessEmitter::Emit(const CExpr& e, const CScope& scop
         }
         case ExprKind::InList: {
             CEmitted x = Emit(*e.args[0], scope);
-            std::string list;
+            std::vector<CEmitted> values;
+            bool anyNumber = x.condition || IsNumeric(x.type);
             for (size_t i = 1; i < e.args.size(); ++i) {
-                CEmitted v = EmitDateOperand(*e.args[i], scope, x.type);
-                std::string vs = AsValue(v);
-                if (x.type == AccType::Date && IsNumeric(v.type)) vs = "acc_cdate(" + vs + ")";
-                list += (i > 1 ? ", " : "") + vs;
+                values.push_back(EmitDateOperand(*e.args[i], scope, x.type));
+                anyNumber = anyNumber || values.back().condition || IsNumeric(values.back().type);
             }
-            r.sql = "(" + AsValue(x) + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") +
+            std::string list;
+            for (size_t i = 0; i < values.size(); ++i) {
+                const CEmitted& v = values[i];
+                std::string vs = anyNumber ? AsComparedWithNumber(v) : AsValue(v);
+                if (x.type == AccType::Date && IsNumeric(v.type)) vs = "acc_cdate(" + vs + ")";
+                list += (i ? ", " : "") + vs;
+            }
+            std::string xs = anyNumber ? AsComparedWithNumber(x) : AsValue(x);
+            r.sql = "(" + xs + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") +
                     (e.negated ? " NOT" : "") + " IN (" + list + "))";
             r.type = AccType::Bool;
             r.condition = true;
@@ -952,6 +988,8 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitComparison(const CExpr& e, const CS
     // Dates are ISO texts: a number on the other side is a date serial.
     if (ta == AccType::Date && IsNumeric(tb)) bs = "acc_cdate(" + bs + ")", tb = AccType::Date;
     if (tb == AccType::Date && IsNumeric(ta)) as = "acc_cdate(" + as + ")", ta = AccType::Date;
+    if (IsNumeric(ta) && !IsNumeric(tb)) bs = AsComparedWithNumber(b);
+    if (IsNumeric(tb) && !IsNumeric(ta)) as = AsComparedWithNumber(a);
     bool numeric = IsNumeric(ta) && IsNumeric(tb);
     CEmitted r;
     r.sql = "(" + as + (numeric ? "" : " COLLATE NOCASE") + " " + e.text + " " + bs + ")";

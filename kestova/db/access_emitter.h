@@ -75,11 +75,18 @@ private:
     std::string EmitSubquery(const CSelectStmt& stmt, const CScope& scope, CShape& shape);
 
     static std::string AsValue(const CEmitted& r);
+    // The value of an operand compared with a number: Access reads a numeric
+    // text as its number, which SQLite does only through a column's affinity.
+    static std::string AsComparedWithNumber(const CEmitted& r);
     static std::string AsCondition(const CEmitted& r) { return r.sql; }
     std::string Excerpt(const CExpr& e) const;
     [[noreturn]] void Unsupported(const std::string& what) const;
 
     const std::string& m_source;
+    // Set while expressions are written only to be compared with each other:
+    // every column of the query's own tables is written with its table, so
+    // that dlt.h1 and h1 read as the same field.
+    bool m_qualifyColumns = false;
 };
 
 // The quoted form of a name: "name", with " doubled.

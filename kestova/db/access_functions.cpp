@@ -351,6 +351,14 @@ bool OpDateSub(Args a, int, CAccValue& r, const char*& error) {
     return true;
 }
 
+// A text compared with a number: a numeric text counts as its number, any
+// other value stays as it is.
+bool OpNumericText(Args a, int, CAccValue& r, const char*&) {
+    CAccValue n;
+    r = a[0].kind == CAccValue::Kind::Text && ParseVbaNumber(a[0].text, n) ? n : a[0];
+    return true;
+}
+
 // A value bound for a date column: any date text or serial is stored in the
 // ISO form; anything else is passed on for the column's check to refuse.
 bool OpDateStore(Args a, int, CAccValue& r, const char*&) {
@@ -524,7 +532,9 @@ bool FnString(Args a, int, CAccValue& r, const char*& error) {
         if (!Whole(a[1], -32768, 65535, code, error)) return false;
         ch = GbkCodeToUtf8(code);
     }
-    if (n * static_cast<int64_t>(ch.size()) > kMaxString) {
+    if (ch.empty()) return r = CAccValue::Str(std::string()), true;
+    // Divided, not multiplied: a huge count must not wrap round to a small size.
+    if (n > kMaxString / static_cast<int64_t>(ch.size())) {
         error = kErrStringSpace;
         return false;
     }
@@ -1253,25 +1263,16 @@ struct CHelperDef {
 };
 
 const CHelperDef kHelpers[] = {
-    {"acc_plus", 2, OpPlus},
-    {"acc_minus", 2, OpMinus},
-    {"acc_mul", 2, OpMul},
-    {"acc_div", 2, OpDiv},
-    {"acc_idiv", 2, OpIntDiv},
-    {"acc_mod", 2, OpMod},
-    {"acc_pow", 2, OpPow},
-    {"acc_neg", 1, OpNeg},
-    {"acc_cat", 2, OpCat},
-    {"acc_and", 2, OpAnd},
-    {"acc_or", 2, OpOr},
-    {"acc_xor", 2, OpXor},
-    {"acc_eqv", 2, OpEqv},
-    {"acc_imp", 2, OpImp},
-    {"acc_not", 1, OpNot},
-    {"acc_dateplus", 2, OpDatePlus},
-    {"acc_datesub", 2, OpDateSub},
-    {"acc_datestore", 1, OpDateStore},
-    {"acc_toppercent", 2, OpTopPercent},
+    {"acc_plus", 2, OpPlus},       {"acc_minus", 2, OpMinus},
+    {"acc_mul", 2, OpMul},         {"acc_div", 2, OpDiv},
+    {"acc_idiv", 2, OpIntDiv},     {"acc_mod", 2, OpMod},
+    {"acc_pow", 2, OpPow},         {"acc_neg", 1, OpNeg},
+    {"acc_cat", 2, OpCat},         {"acc_and", 2, OpAnd},
+    {"acc_or", 2, OpOr},           {"acc_xor", 2, OpXor},
+    {"acc_eqv", 2, OpEqv},         {"acc_imp", 2, OpImp},
+    {"acc_not", 1, OpNot},         {"acc_dateplus", 2, OpDatePlus},
+    {"acc_datesub", 2, OpDateSub}, {"acc_datestore", 1, OpDateStore},
+    {"acc_num", 1, OpNumericText}, {"acc_toppercent", 2, OpTopPercent},
 };
 
 // ---- SQLite glue ---------------------------------------------------------------

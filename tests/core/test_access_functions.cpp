@@ -276,6 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
         CExpressionCase{"ChrOfGbk", "Chr(65) & Chr(-10544)", "A中"},
         CExpressionCase{"HexOct", "Hex(255) & ' ' & Hex(-1) & ' ' & Oct(8)", "FF FFFF 10"},
         CExpressionCase{"StringOfCode", "String(3, 65) & Space(2) & '|'", "AAA  |"},
+        CExpressionCase{"StringBeyondMemory", "Len(String(6148914691236517206, '中'))",
+                        "error Out of string space"},
         CExpressionCase{"IsNumeric", "IsNumeric(' 12 ') & IsNumeric('1x')", "-10"},
         CExpressionCase{"NegativeLength", "Left('abc', -1)",
                         "error Invalid procedure call or argument"},

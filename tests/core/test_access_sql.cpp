@@ -330,6 +330,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "select count(*) from dlt where lcase(t) & 'B' = 'AB'",
                        {"1"}},
         CStatementCase{"DoubleQuotedText", "select qs from dlt where t = \"a\"", {"23150"}},
+        CStatementCase{
+            "NumberComparedWithNumericText",
+            "select qs from dlt where year(rq) = '2023' or format(rq, 'd') = 3 order by qs",
+            {"23150", "24002"}},
+        CStatementCase{"BetweenAndInReadNumericText",
+                       "select count(*) from dlt where year(rq) between '2024' and '2024' and "
+                       "format(rq, 'd') in (1, 6)",
+                       {"2"}},
         CStatementCase{"UsDateLiteral", "select qs from dlt where rq = #1/8/2024#", {"24004"}},
         CStatementCase{
             "DateTextComparedAsDate", "select qs from dlt where rq = '2024/1/8'", {"24004"}},
@@ -454,6 +462,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {"23150 ", "24002 "}},
         CStatementCase{
             "DerivedTable", "select x.n from (select count(*) as n from dlt) as x", {"5"}},
+        CStatementCase{"GroupedFieldNamedWithAndWithoutItsTable",
+                       "select dlt.h1, count(*) from dlt group by h1 order by dlt.h1",
+                       {"1 1", "3 1", "5 2", "7 1"}},
+        CStatementCase{"DistinctFieldOrderedByItsPlainName",
+                       "select distinct d.h1 from dlt as d order by h1",
+                       {"1", "3", "5", "7"}},
         CStatementCase{"TrailingSemicolon", "select count(*) from dlt;", {"5"}},
         CStatementCase{"NoFrom", "select 1 + 1, 'a' + 'b'", {"2 ab"}}),
     CaseName);
