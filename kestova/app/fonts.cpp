@@ -4,7 +4,10 @@
 namespace kestova {
 
 QFont DialogFont() {
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    // The same fixed-pitch face as the edit boxes: the captions were spaced
+    // for a font whose Chinese characters are two digits wide ("分   析").
+    QFont font(QStringLiteral("Noto Sans Mono CJK SC"));
+    font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(kFontPixelSize);
     return font;
 }

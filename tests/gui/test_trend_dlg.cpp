@@ -235,7 +235,7 @@ void TestTrendDlg::windowFrame() {
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(QFontInfo(m_dlg->font()).family(), QString("Noto Sans CJK SC"));
+    QCOMPARE(QFontInfo(m_dlg->font()).family(), QString("Noto Sans Mono CJK SC"));
     QCOMPARE(m_dlg->font().pixelSize(), 12);
     QCOMPARE(m_dlg->BoldFont().pixelSize(), 12);
     QCOMPARE(m_dlg->BoldFont().weight(), QFont::Bold);
@@ -288,6 +288,7 @@ void TestTrendDlg::controls() {
     QVERIFY(widget->isVisible());
     if (auto* button = qobject_cast<kestova::CFlatButton*>(widget)) {
         QCOMPARE(button->text(), caption);
+        QVERIFY(QFontMetrics(button->font()).horizontalAdvance(caption) <= button->width());
         QVERIFY(button->IsFrameVisible());
         QVERIFY(button->FrameFollowsState());
         // Every button shows red under the pointer but "最后开奖".
