@@ -42,7 +42,9 @@ int RunUpdate(const std::vector<std::string>& args) {
         std::cerr << "kestova-cli: download failed (the import read the draw file already "
                      "there, if any): "
                   << common::GbkToUtf8(f.url) << ": " << f.error << "\n";
-    return 0;
+    // A missed download leaves the earlier file, as the window does; a statement
+    // of an import that failed (shown on stderr) left draws unstored.
+    return host.MessageCount() == 0 ? 0 : 1;
 }
 
 int RunLatest(const std::vector<std::string>& args) {

@@ -2,6 +2,7 @@
 // HTTP server the test starts, imports into a real working folder, and prints
 // the latest-draw table.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <sstream>
@@ -133,4 +134,19 @@ TEST_F(CliUpdateTest, FailedDownloadIsNamedAndTheImportStillRuns) {
     EXPECT_NE(err.find("download failed"), std::string::npos) << err;
     EXPECT_NE(err.find(m_server.Url("/missing/getData/p5.TXT")), std::string::npos) << err;
     EXPECT_TRUE(Contains(Lines(err), "排列五正在更新数据库 4")) << err;
+}
+
+TEST_F(CliUpdateTest, FailedImportStatementFailsTheCommand) {
+    // The draws arrive but the table they belong in is gone: nothing is stored.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open("DLT.db", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE p5", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::string err;
+    EXPECT_EQ(Cli("update p5", nullptr, &err), 1) << err;
+    EXPECT_EQ(Cli("update", nullptr, &err), 1) << err;
+    // Every other game of the update of all games was still stored.
+    std::string out;
+    ASSERT_EQ(Cli("query \"select count(*) from ssq\"", &out, &err), 0) << err;
+    EXPECT_EQ(out, "4\r\n");
 }
