@@ -829,6 +829,16 @@ ExprPtr CAccessParser::ParsePrimary() {
             e->number = ++m_parameterCount;
             return e;
         case TokenKind::Symbol:
+            if (t.text == "." && Peek(1).kind == TokenKind::Number && Peek(1).begin == t.end &&
+                Peek(1).text.find('.') == std::string::npos) {
+                // .5 right after a word: the tokenizer kept the point apart
+                // in case it joined a table to its field.
+                Next();
+                e->kind = ExprKind::Number;
+                e->text = "." + Peek().text;
+                e->end = Next().end;
+                return e;
+            }
             if (t.text == "(") {
                 Next();
                 if (AtKeyword("SELECT")) {

@@ -285,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "error Invalid procedure call or argument"},
         CExpressionCase{"IntDivisionByZero", "1 \\ 0", "error Division by zero"},
         CExpressionCase{"TextTimesNumber", "'x' * 2", "error Type mismatch"},
-        CExpressionCase{"NumericTextTimesNumber", "'3' * 2", "6"}),
+        CExpressionCase{"NumericTextTimesNumber", "'3' * 2", "6"},
+        CExpressionCase{"NumberWithoutLeadingZero", ".5 * 4 & ' ' & 2 * .25", "2 0.5"}),
     CaseName);
 
 TEST(AccessFunctions, DateIsTodaysLocalDate) {
