@@ -166,7 +166,9 @@ void CFlatButton::changeEvent(QEvent* event) {
             break;
         case QEvent::EnabledChange:
             if (!isEnabled()) {
-                MoveFocusPastSelf();
+                // Only a button disabled itself passes the focus on, not one
+                // greyed with a disabled parent.
+                if (testAttribute(Qt::WA_ForceDisabled)) MoveFocusPastSelf();
                 EndHover();
             }
             break;
@@ -177,17 +179,17 @@ void CFlatButton::changeEvent(QEvent* event) {
 
 void CFlatButton::MoveFocusPastSelf() {
     // Whether or not this button had the focus, it goes to the next tab stop
-    // of the parent after this button, or to the parent when there is none.
-    QWidget* parent = parentWidget();
-    if (!parent) return;
+    // of the dialog after this button, or to the dialog when there is none.
+    QWidget* dialog = window();
+    if (dialog == this) return;
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (parent->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(parent) &&
+        if (dialog->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(dialog) &&
             (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
     }
-    parent->setFocus(Qt::OtherFocusReason);
+    dialog->setFocus(Qt::OtherFocusReason);
 }
 
 bool CFlatButton::event(QEvent* event) {

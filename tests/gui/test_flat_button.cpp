@@ -295,26 +295,32 @@ void TestFlatButton::disablingMovesFocusOn() {
 void TestFlatButton::disablingMovesFocusPastTheButton_data() {
     QTest::addColumn<QString>("focused");  // button, next or last
     QTest::addColumn<bool>("othersTakeFocus");
-    QTest::addColumn<QString>("expected");  // next or window
+    QTest::addColumn<bool>("viaParent");    // the button's own parent is disabled instead
+    QTest::addColumn<QString>("expected");  // next, last or window
     QTest::newRow("focused button hands the focus to the control after it")
-        << "button" << true << "next";
+        << "button" << true << false << "next";
     QTest::newRow("focus elsewhere still moves to the control after the button")
-        << "last" << true << "next";
+        << "last" << true << false << "next";
     QTest::newRow("without another tab stop the window takes the focus")
-        << "button" << false << "window";
+        << "button" << false << false << "window";
+    QTest::newRow("greyed with its parent, the button moves no focus")
+        << "last" << true << true << "last";
 }
 
 void TestFlatButton::disablingMovesFocusPastTheButton() {
     QFETCH(QString, focused);
     QFETCH(bool, othersTakeFocus);
+    QFETCH(bool, viaParent);
     QFETCH(QString, expected);
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* button = new CFlatButton(QStringLiteral("更新全部"), &window);
+    auto* box = new QWidget(&window);
+    auto* boxLayout = new QVBoxLayout(box);
+    auto* button = new CFlatButton(QStringLiteral("更新全部"), box);
+    boxLayout->addWidget(button);
     auto* next = new CFlatButton(QStringLiteral("重载"), &window);
     auto* last = new QLineEdit(&window);
-    for (QWidget* w : {static_cast<QWidget*>(button), static_cast<QWidget*>(next),
-                       static_cast<QWidget*>(last)})
+    for (QWidget* w : {box, static_cast<QWidget*>(next), static_cast<QWidget*>(last)})
         layout->addWidget(w);
     if (!othersTakeFocus) {
         next->setFocusPolicy(Qt::NoFocus);
@@ -325,8 +331,10 @@ void TestFlatButton::disablingMovesFocusPastTheButton() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     (focused == "button" ? static_cast<QWidget*>(button) : last)->setFocus();
 
-    button->setEnabled(false);
-    QWidget* target = expected == "next" ? static_cast<QWidget*>(next) : &window;
+    (viaParent ? box : static_cast<QWidget*>(button))->setEnabled(false);
+    QWidget* target = expected == "next"   ? static_cast<QWidget*>(next)
+                      : expected == "last" ? static_cast<QWidget*>(last)
+                                           : &window;
     QCOMPARE(QApplication::focusWidget(), target);
 }
 
