@@ -58,6 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "--win '01 02 03 04 05 + 06 07' --front-bankers '胆' --front-drags "
                 "'01，02，03，04，05' --back-drags '06 07'",
                 0, "【胆】01，02，03，04，05 + 06 07\r\n\r\n01 02 03 04 05 + 06 07 5+2", true},
+        // A character that GBK lacks arrives as one '?', never as bytes that read as digits.
+        CliCase{"CharacterOutsideGbkSeparates",
+                "--win '01 02 03 04 05 + 06 07' --front-drags '01•02•03•04•05' "
+                "--back-drags '06 07'",
+                0,
+                "共1注 2元          奖金为 0元\r\n\r\n"
+                "01?02?03?04?05 + 06 07\r\n\r\n"
+                "01 02 03 04 05 + 06 07 5+2 【1等】 500万\r\n",
+                false},
         CliCase{"RefusedTicketPrintsReasons", "--win '01 02 03 04 05 + 06' --front-drags '01 02'",
                 1, "中奖号码输入错误!\r\n前区没有输入号码不够5个!\r\n后区没有输入号码!\r\n", false},
         CliCase{"RefusedTicketWithSummary", "--summary --win '01 02 03 04 05 06 07'", 1,
