@@ -169,8 +169,9 @@ void CTrendDlg::CreateControls() {
     connect(m_comboCommands, &QComboBox::currentIndexChanged, this, [this] { LoadCommandSql(); });
     connect(m_comboLines, &QComboBox::currentIndexChanged, this, [this] { OnLinesChanged(); });
     connect(m_editResults, &CEditBox::EditedByUser, this, [this] { OnResultsChanged(); });
-    connect(m_editResults->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { OnResultsChanged(); });
+    connect(m_editResults->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_settingResults) OnResultsChanged();
+    });
 
     auto onClick = [this](int id, auto handler) {
         connect(m_buttons.at(id), &QPushButton::clicked, this, handler);
@@ -296,7 +297,7 @@ void CTrendDlg::PullMembers() {
 }
 
 void CTrendDlg::PushMembers() {
-    m_editResults->SetTextGbk(m_state.m_strResults);
+    SetResultsBoxText(m_state.m_strResults);
     m_editSql->SetTextGbk(m_state.m_strSql);
     SetRecordCountLabel(m_state.m_strRecordCount);
 }
@@ -325,7 +326,11 @@ void CTrendDlg::SetCaption(const std::string& text) {
 
 std::string CTrendDlg::GetSqlBoxText() { return m_editSql->TextGbk(); }
 
-void CTrendDlg::SetResultsBoxText(const std::string& text) { m_editResults->SetTextGbk(text); }
+void CTrendDlg::SetResultsBoxText(const std::string& text) {
+    m_settingResults = true;
+    m_editResults->SetTextGbk(text);
+    m_settingResults = false;
+}
 
 // --- Chart --------------------------------------------------------------------
 

@@ -148,6 +148,9 @@ private:
     std::unique_ptr<IClock> m_ownClock;
     IClock* m_clock;
     bool m_endedDuringInit = false;
+    // Set while the program replaces the results text: the scroll that comes
+    // with it is no scroll of the user's and leaves the chart as it is.
+    bool m_settingResults = false;
 
     std::map<int, CFlatButton*> m_buttons;
     QComboBox* m_comboCommands = nullptr;

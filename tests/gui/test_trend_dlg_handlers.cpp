@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QtTest>
 #include <memory>
 
@@ -71,6 +72,18 @@ public:
     std::vector<QString> m_captions;
 };
 
+// The part of a widget repainted while the filter is installed.
+class CPaintRegion : public QObject {
+public:
+    QRegion m_region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) m_region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
 int CountRows(const char* table) {
     sqlite3* db = nullptr;
     sqlite3_open("./DLT.db", &db);
@@ -113,6 +126,8 @@ private slots:
     void countNumbers_data();
     void countNumbers();
     void backAreaIndex();
+    void countAndIndexLeaveTheChart_data();
+    void countAndIndexLeaveTheChart();
     void analyse_data();
     void analyse();
     void updateOneGame();
@@ -191,6 +206,38 @@ void TestTrendDlgHandlers::backAreaIndex() {
              std::string("03 07 25\r\n07 03 25\r\n01 02 01\r\n11 12 66\r\n13 05 -1\r\n06 06 -1\r\n"
                          "00 04 -1\r\n"));
     QCOMPARE(Sql()->TextGbk(), std::string("select L1, L2 from dlt"));
+}
+
+void TestTrendDlgHandlers::countAndIndexLeaveTheChart_data() {
+    QTest::addColumn<int>("button");
+    QTest::newRow("统计个数") << int(CTrendDlg::IDC_COUNT_NUMBERS);
+    QTest::newRow("后区索引") << int(CTrendDlg::IDC_BACK_AREA_INDEX);
+}
+
+void TestTrendDlgHandlers::countAndIndexLeaveTheChart() {
+    QFETCH(int, button);
+    MakeDialog();
+    std::string rows;
+    for (int i = 0; i < 120; ++i) rows += "01 02 03 04 05 01 02\r\n";
+    m_dlg->State().m_strResults = rows;
+    m_dlg->State().m_strSql = "select * from dlt";
+    m_dlg->PushMembers();
+    Results()->verticalScrollBar()->setValue(60);
+    QTest::qWait(20);
+
+    // The handler's own work, without the repaint that pressing a button brings.
+    CPaintRegion painted;
+    m_dlg->installEventFilter(&painted);
+    m_dlg->Button(button)->click();
+    QVERIFY(Results()->TextGbk() != rows);
+    // The new text scrolled the box back to its top, and still the chart keeps its picture.
+    QCOMPARE(Results()->verticalScrollBar()->value(), 0);
+    QTest::qWait(50);
+    m_dlg->removeEventFilter(&painted);
+    const QRect chartArea(0, 0, Results()->x(), m_dlg->height());
+    QVERIFY2(!painted.m_region.intersects(chartArea),
+             qPrintable(QString("repainted %1 px of the chart area")
+                            .arg(painted.m_region.intersected(chartArea).boundingRect().width())));
 }
 
 void TestTrendDlgHandlers::analyse_data() {
