@@ -52,7 +52,7 @@ protected:
 TEST_F(CliAnalysisTest, CountAndIndexPrintTheReplacedResults) {
     WriteFileBytes("front.txt", "01 02 03 04 05\n01 02 03 04 06\n");
     WriteFileBytes("front-crlf.txt", "01 02 03 04 05\r\n01 02 03 04 06\r\n");
-    WriteFileBytes("pairs.txt", u8"03 07\n07 03\n大乐透 01\n13 05\n11 12");
+    WriteFileBytes("pairs.txt", u8"03 07\n07 03\n大乐 01\n13 05\n11 12");
     std::string zeros;
     for (int n = 7; n <= 35; ++n) zeros += (n < 10 ? "0" : "") + std::to_string(n) + " = 0\n";
     const std::string counted = "01 = 2\n02 = 2\n03 = 2\n04 = 2\n\n05 = 1\n06 = 1\n\n" + zeros;
