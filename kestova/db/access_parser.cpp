@@ -1,6 +1,7 @@
 // Access SQL parser: statements, SELECT clauses and expressions.
 #include "kestova/db/access_parser.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -568,46 +569,40 @@ private:
 
 }  // namespace
 
+// One level of left-associative binary operators: words are keywords, the
+// rest symbols. Levels call the next tighter one for their operands.
+ExprPtr CAccessParser::ParseBinaryLevel(ExprPtr (CAccessParser::*operand)(),
+                                        std::initializer_list<const char*> ops) {
+    ExprPtr left = (this->*operand)();
+    for (;;) {
+        const char* matched = nullptr;
+        for (const char* op : ops) {
+            const bool word = std::isalpha(static_cast<unsigned char>(op[0])) != 0;
+            if (word ? AcceptKeyword(op) : AcceptSymbol(op)) {
+                matched = op;
+                break;
+            }
+        }
+        if (!matched) return left;
+        left = MakeBinary(ExprKind::Binary, matched, std::move(left), (this->*operand)());
+    }
+}
+
 ExprPtr CAccessParser::ParseExpr() {
     CDepthGuard guard(m_depth);
     Enter();
     return ParseImp();
 }
 
-ExprPtr CAccessParser::ParseImp() {
-    ExprPtr left = ParseEqv();
-    while (AcceptKeyword("IMP"))
-        left = MakeBinary(ExprKind::Binary, "IMP", std::move(left), ParseEqv());
-    return left;
-}
+ExprPtr CAccessParser::ParseImp() { return ParseBinaryLevel(&CAccessParser::ParseEqv, {"IMP"}); }
 
-ExprPtr CAccessParser::ParseEqv() {
-    ExprPtr left = ParseXor();
-    while (AcceptKeyword("EQV"))
-        left = MakeBinary(ExprKind::Binary, "EQV", std::move(left), ParseXor());
-    return left;
-}
+ExprPtr CAccessParser::ParseEqv() { return ParseBinaryLevel(&CAccessParser::ParseXor, {"EQV"}); }
 
-ExprPtr CAccessParser::ParseXor() {
-    ExprPtr left = ParseOr();
-    while (AcceptKeyword("XOR"))
-        left = MakeBinary(ExprKind::Binary, "XOR", std::move(left), ParseOr());
-    return left;
-}
+ExprPtr CAccessParser::ParseXor() { return ParseBinaryLevel(&CAccessParser::ParseOr, {"XOR"}); }
 
-ExprPtr CAccessParser::ParseOr() {
-    ExprPtr left = ParseAnd();
-    while (AcceptKeyword("OR"))
-        left = MakeBinary(ExprKind::Binary, "OR", std::move(left), ParseAnd());
-    return left;
-}
+ExprPtr CAccessParser::ParseOr() { return ParseBinaryLevel(&CAccessParser::ParseAnd, {"OR"}); }
 
-ExprPtr CAccessParser::ParseAnd() {
-    ExprPtr left = ParseNot();
-    while (AcceptKeyword("AND"))
-        left = MakeBinary(ExprKind::Binary, "AND", std::move(left), ParseNot());
-    return left;
-}
+ExprPtr CAccessParser::ParseAnd() { return ParseBinaryLevel(&CAccessParser::ParseNot, {"AND"}); }
 
 ExprPtr CAccessParser::ParseNot() {
     CDepthGuard guard(m_depth);
@@ -727,42 +722,23 @@ ExprPtr CAccessParser::ParseComparison() {
 }
 
 ExprPtr CAccessParser::ParseConcat() {
-    ExprPtr left = ParseAdditive();
-    while (AcceptSymbol("&"))
-        left = MakeBinary(ExprKind::Binary, "&", std::move(left), ParseAdditive());
-    return left;
+    return ParseBinaryLevel(&CAccessParser::ParseAdditive, {"&"});
 }
 
 ExprPtr CAccessParser::ParseAdditive() {
-    ExprPtr left = ParseMod();
-    while (AtSymbol("+") || AtSymbol("-")) {
-        std::string op = Next().text;
-        left = MakeBinary(ExprKind::Binary, op, std::move(left), ParseMod());
-    }
-    return left;
+    return ParseBinaryLevel(&CAccessParser::ParseMod, {"+", "-"});
 }
 
 ExprPtr CAccessParser::ParseMod() {
-    ExprPtr left = ParseIntDiv();
-    while (AcceptKeyword("MOD"))
-        left = MakeBinary(ExprKind::Binary, "MOD", std::move(left), ParseIntDiv());
-    return left;
+    return ParseBinaryLevel(&CAccessParser::ParseIntDiv, {"MOD"});
 }
 
 ExprPtr CAccessParser::ParseIntDiv() {
-    ExprPtr left = ParseMultiplicative();
-    while (AcceptSymbol("\\"))
-        left = MakeBinary(ExprKind::Binary, "\\", std::move(left), ParseMultiplicative());
-    return left;
+    return ParseBinaryLevel(&CAccessParser::ParseMultiplicative, {"\\"});
 }
 
 ExprPtr CAccessParser::ParseMultiplicative() {
-    ExprPtr left = ParseUnary();
-    while (AtSymbol("*") || AtSymbol("/")) {
-        std::string op = Next().text;
-        left = MakeBinary(ExprKind::Binary, op, std::move(left), ParseUnary());
-    }
-    return left;
+    return ParseBinaryLevel(&CAccessParser::ParseUnary, {"*", "/"});
 }
 
 ExprPtr CAccessParser::ParseUnary() {

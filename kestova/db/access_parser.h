@@ -3,6 +3,7 @@
 // Like Is In Between), Not, And, Or, Xor, Eqv, Imp.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ private:
 
     ExprPtr ParseClauseExpr();  // an expression that makes up a whole clause or item
     ExprPtr ParseExpr();
+    ExprPtr ParseBinaryLevel(ExprPtr (CAccessParser::*operand)(),
+                             std::initializer_list<const char*> ops);
     ExprPtr ParseImp();
     ExprPtr ParseEqv();
     ExprPtr ParseXor();
