@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds and runs Kestova and Pellumo on Debian 12.
 #   ./build.sh start [DIR]   install what is missing, build, prepare the working
-#                            folder DIR (default ./work) and start Kestova there
+#                            folder DIR (default ./kestova-data) and start Kestova there
 #   ./build.sh test          install what is missing, build and run every test
 #   ./build.sh bench         build and run the benchmarks
 set -eu
@@ -9,9 +9,8 @@ set -eu
 ROOT=$(cd "$(dirname "$0")" && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-PACKAGES="build-essential cmake pkg-config qt6-base-dev libsqlite3-dev sqlite3 \
-libcurl4-openssl-dev ca-certificates fonts-noto-cjk googletest libgtest-dev libgmock-dev \
-libbenchmark-dev xvfb xauth"
+# The Debian packages the build, the programs and the tests need.
+PACKAGES=$(cat "$ROOT/debian-packages.txt")
 
 install_packages() {
     missing=""
@@ -27,6 +26,7 @@ install_packages() {
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 }
 
+
 build() {   # build DIR TYPE [extra cmake options]
     dir=$1; type=$2; shift 2
     cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
@@ -37,7 +37,7 @@ case "${1:-}" in
 start)
     install_packages
     build "$ROOT/build/release" Release -DKESTOVA_TESTS=OFF
-    WORK=${2:-$ROOT/work}
+    WORK=${2:-$ROOT/kestova-data}
     "$ROOT/build/release/kestova-cli" setup "$WORK" --import
     cd "$WORK"
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
