@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace common {
@@ -18,7 +19,7 @@ bool ReadFile(const std::string& path, std::string& out) {
     return true;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
+bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]);
@@ -30,7 +31,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-std::string Trim(const std::string& s) {
+std::string_view Trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
@@ -58,21 +59,21 @@ std::vector<Line> SplitLines(const std::string& text) {
 }
 
 // Section name of a line "[name]", or false when the line is no section header.
-bool SectionName(const std::string& line, std::string& name) {
-    std::string t = Trim(line);
+bool SectionName(std::string_view line, std::string_view& name) {
+    std::string_view t = Trim(line);
     if (t.size() < 2 || t[0] != '[') return false;
     size_t close = t.find(']');
-    if (close == std::string::npos) return false;
+    if (close == std::string_view::npos) return false;
     name = Trim(t.substr(1, close - 1));
     return true;
 }
 
 // Key and value of a line "key=value"; false for lines without '=' or comments.
-bool KeyValue(const std::string& line, std::string& key, std::string& value) {
-    std::string t = Trim(line);
+bool KeyValue(std::string_view line, std::string_view& key, std::string_view& value) {
+    std::string_view t = Trim(line);
     if (t.empty() || t[0] == ';') return false;
     size_t eq = t.find('=');
-    if (eq == std::string::npos) return false;
+    if (eq == std::string_view::npos) return false;
     key = Trim(t.substr(0, eq));
     value = Trim(t.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -86,12 +87,13 @@ bool Lookup(const std::string& path, const std::string& section, const std::stri
     std::string text;
     if (!ReadFile(path, text)) return false;
     bool inSection = false;
+    const std::string_view all(text);
     for (const Line& l : SplitLines(text)) {
-        std::string line = text.substr(l.begin, l.end - l.begin), name, k, v;
+        std::string_view line = all.substr(l.begin, l.end - l.begin), name, k, v;
         if (SectionName(line, name)) {
             inSection = EqualNoCase(name, section);
         } else if (inSection && KeyValue(line, k, v) && EqualNoCase(k, key)) {
-            value = v;
+            value = std::string(v);
             return true;
         }
     }
@@ -146,7 +148,8 @@ bool WriteProfileString(const std::string& path, const std::string& section,
     bool inSection = false, sectionFound = false;
     size_t insertAt = std::string::npos;  // after the section's last key line
     for (const Line& l : lines) {
-        std::string line = text.substr(l.begin, l.end - l.begin), name, k, v;
+        const std::string line = text.substr(l.begin, l.end - l.begin);
+        std::string_view name, k, v;
         if (SectionName(line, name)) {
             if (inSection) break;
             inSection = EqualNoCase(name, section);
