@@ -4,6 +4,8 @@
 #                            folder DIR (default ./kestova-data) and start Kestova there
 #   ./build.sh test          install what is missing, build and run every test
 #   ./build.sh bench         build and run the benchmarks
+#   ./build.sh format        clang-format every tracked C++ file in place
+#   ./build.sh format-check  fail when a tracked C++ file is not clang-format clean
 set -eu
 
 ROOT=$(cd "$(dirname "$0")" && pwd)
@@ -67,8 +69,21 @@ bench)
         sh "$s" "$ROOT/build/bench" || exit 1
     done
     ;;
+format|format-check)
+    cd "$ROOT"
+    # The C++ files git knows of, new ones not yet committed included.
+    files=$(git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
+    if [ "$1" = format ]; then
+        # shellcheck disable=SC2086
+        clang-format --style=file -i $files
+    else
+        # shellcheck disable=SC2086
+        clang-format --style=file --dry-run --Werror $files
+        echo "clang-format: every C++ file is clean"
+    fi
+    ;;
 *)
-    echo "usage: $0 start [DIR] | test | bench" >&2
+    echo "usage: $0 start [DIR] | test | bench | format | format-check" >&2
     exit 2
     ;;
 esac

@@ -72,14 +72,22 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
 
 std::string GbkToUtf8(std::string_view gbk) {
     bool ascii = true;
-    for (unsigned char c : gbk) if (c >= 0x80) { ascii = false; break; }
+    for (unsigned char c : gbk)
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
     if (ascii) return std::string(gbk);
     return Convert(gbk, "UTF-8", "GB18030");
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
     bool ascii = true;
-    for (unsigned char c : utf8) if (c >= 0x80) { ascii = false; break; }
+    for (unsigned char c : utf8)
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
     if (ascii) return std::string(utf8);
     return Convert(utf8, "GBK", "UTF-8");
 }

@@ -136,8 +136,8 @@ int GetProfileInt(const std::string& path, const std::string& section, const std
     return LeadingInt(value);
 }
 
-bool WriteProfileString(const std::string& path, const std::string& section,
-                        const std::string& key, const std::string& value) {
+bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
     std::string text;
     ReadFile(path, text);
     // Keep the file's own line break style; new files get CR LF.

@@ -22,8 +22,8 @@ int GetProfileInt(const std::string& path, const std::string& section, const std
 
 // Writes key=value into [section], creating the file, the section or the key as
 // needed. Returns false when the file cannot be written.
-bool WriteProfileString(const std::string& path, const std::string& section,
-                        const std::string& key, const std::string& value);
+bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value);
 
 // The leading integer of a text as C's atoi reads it (blanks, sign, digits; 0 if none).
 int LeadingInt(const std::string& text);

@@ -43,18 +43,21 @@ void PrintHelp() {
     std::vector<Command> commands = Commands();
     std::sort(commands.begin(), commands.end(),
               [](const Command& a, const Command& b) { return a.name < b.name; });
-    std::cout << "Usage: kestova-cli [--dir DIR] COMMAND [ARGS]\n"
-                 "The draw history, queries, charts and analyses of Kestova, without a window.\n"
-                 "Texts are read and printed in UTF-8.\n\n"
-                 "Options:\n"
-                 "  --dir DIR   work in DIR (holds DLT.db and Kestova.ini); default: the current folder\n"
-                 "  --help      show this help\n\n"
-                 "Commands:\n";
+    std::cout
+        << "Usage: kestova-cli [--dir DIR] COMMAND [ARGS]\n"
+           "The draw history, queries, charts and analyses of Kestova, without a window.\n"
+           "Texts are read and printed in UTF-8.\n\n"
+           "Options:\n"
+           "  --dir DIR   work in DIR (holds DLT.db and Kestova.ini); default: the current folder\n"
+           "  --help      show this help\n\n"
+           "Commands:\n";
     for (const Command& c : commands) {
         std::string usage = c.usage;
         std::cout << "  " << usage;
-        if (usage.size() < 38) std::cout << std::string(38 - usage.size(), ' ');
-        else std::cout << "\n" << std::string(40, ' ');
+        if (usage.size() < 38)
+            std::cout << std::string(38 - usage.size(), ' ');
+        else
+            std::cout << "\n" << std::string(40, ' ');
         std::cout << c.summary << "\n";
     }
 }

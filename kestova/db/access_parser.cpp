@@ -729,9 +729,7 @@ ExprPtr CAccessParser::ParseAdditive() {
     return ParseBinaryLevel(&CAccessParser::ParseMod, {"+", "-"});
 }
 
-ExprPtr CAccessParser::ParseMod() {
-    return ParseBinaryLevel(&CAccessParser::ParseIntDiv, {"MOD"});
-}
+ExprPtr CAccessParser::ParseMod() { return ParseBinaryLevel(&CAccessParser::ParseIntDiv, {"MOD"}); }
 
 ExprPtr CAccessParser::ParseIntDiv() {
     return ParseBinaryLevel(&CAccessParser::ParseMultiplicative, {"\\"});

@@ -12,12 +12,12 @@ enum class GameCode { DLT, SSQ, D3, P3, P5, T22X5, X7C, L7C };
 
 struct GameInfo {
     GameCode game;
-    const char* code;          // "DLT", "3D", ... as the SQL text and file names use it
-    const char* table;         // "dlt", "3d", ...
-    const char* summaryName;   // UTF-8: name in the latest-draw table
-    const char* importName;    // UTF-8: name in the import progress text
-    const char* buttonCaption; // UTF-8: caption of the update button
-    int fields;                // fields a draw-file line must have (N)
+    const char* code;                  // "DLT", "3D", ... as the SQL text and file names use it
+    const char* table;                 // "dlt", "3d", ...
+    const char* summaryName;           // UTF-8: name in the latest-draw table
+    const char* importName;            // UTF-8: name in the import progress text
+    const char* buttonCaption;         // UTF-8: caption of the update button
+    int fields;                        // fields a draw-file line must have (N)
     std::vector<const char*> columns;  // columns filled from fields 1 to N
     const char* progressFormat;        // UTF-8: "大乐透正在更新数据库 %d"
     const char* fileName;              // "dlt.TXT": name on the draw-data site

@@ -28,33 +28,45 @@ const char* const kWeekdayNames[7] = {"日", "一", "二", "三", "四", "五", 
 struct LatestRow {
     const char* label;  // 8 bytes in GBK: a bar and the game's name
     const char* sql;
-    const char* line;   // separator, or the closing line after the last row
+    const char* line;  // separator, or the closing line after the last row
 };
 
 const LatestRow kRows[8] = {
     {"│大乐透",
-     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format(h5,'0#')+' + '+format(l1,'0#')+' '+format(l2,'0#'),' │' from dlt order by qs desc",
+     "select top 1 ' '+format(rq,'mm.dd')+' "
+     "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format(h5,'"
+     "0#')+' + '+format(l1,'0#')+' '+format(l2,'0#'),' │' from dlt order by qs desc",
      "├─────────┼────────────┤"},
     {"│排列五",
-     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,h4,h5,'              │' from p5 order by qs desc",
+     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,h4,h5,'       "
+     "       │' from p5 order by qs desc",
      "├─────────┼────────────┤"},
     {"│排列三",
-     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,'                  │' from p3 order by qs desc",
+     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,'             "
+     "     │' from p3 order by qs desc",
      "├─────────┼────────────┤"},
     {"│七星彩",
-     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,h4,h5,h6,h7,'          │' from 7xc order by qs desc",
+     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,h4,h5,h6,h7,' "
+     "         │' from 7xc order by qs desc",
      "├─────────┼────────────┤"},
     {"│22选5 ",
-     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format(h5,'0#')+'          │' from t22x5 order by qs desc",
+     "select top 1 ' '+format(rq,'mm.dd')+' "
+     "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format(h5,'"
+     "0#')+'          │' from t22x5 order by qs desc",
      "├─────────┼────────────┤"},
     {"│双色球",
-     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format(h5,'0#'),format(h6,'0#')+' + '+format(l1,'0#')+'  │' from ssq order by qs desc",
+     "select top 1 ' '+format(rq,'mm.dd')+' "
+     "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format(h5,'"
+     "0#'),format(h6,'0#')+' + '+format(l1,'0#')+'  │' from ssq order by qs desc",
      "├─────────┼────────────┤"},
     {"│福彩3D",
-     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1)+str(h2)+str(h3)+'                   │' from 3d order by qs desc",
+     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1)+str(h2)+str(h3)+'   "
+     "                │' from 3d order by qs desc",
      "├─────────┼────────────┤"},
     {"│七乐彩",
-     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format(h5,'0#'),format(h6,'0#'),format(h7,'0#')+' +'+format(l1,'0#')+'│' from 7lc order by qs desc",
+     "select top 1 ' '+format(rq,'mm.dd')+' "
+     "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format(h5,'"
+     "0#'),format(h6,'0#'),format(h7,'0#')+' +'+format(l1,'0#')+'│' from 7lc order by qs desc",
      "└─────────┴────────────┘"},
 };
 

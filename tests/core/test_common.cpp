@@ -12,13 +12,16 @@ TEST(Gbk, RoundTripsChineseAndBoxCharacters) {
     const std::string utf8 = "大乐透 ┌─┐│ 22选5";
     std::string gbk = Utf8ToGbk(utf8);
     EXPECT_EQ(gbk.substr(0, 2), "\xB4\xF3");  // 大
-    EXPECT_EQ(gbk.size(), 21u);  // eight double-byte characters and five single bytes
+    EXPECT_EQ(gbk.size(), 21u);               // eight double-byte characters and five single bytes
     EXPECT_EQ(GbkToUtf8(gbk), utf8);
 }
 
 TEST(Gbk, UpperCasesAsciiLettersOnly) {
     // 0xB0 0x61 is one double-byte character whose trail byte is 'a'.
-    EXPECT_EQ(UpperAscii("\xB0" "a select top 3"), "\xB0" "a SELECT TOP 3");
+    EXPECT_EQ(UpperAscii("\xB0"
+                         "a select top 3"),
+              "\xB0"
+              "a SELECT TOP 3");
     EXPECT_EQ(UpperAscii("ssq\xD6\xD0p5"), "SSQ\xD6\xD0P5");
 }
 
@@ -32,9 +35,15 @@ TEST(Gbk, FindNeverMatchesHalfACharacter) {
 TEST(Gbk, UnconvertibleCharactersBecomeOneQuestionMark) {
     EXPECT_EQ(GbkToUtf8(std::string("a\xFF") + "b"), "a?b");
     // Characters outside GBK must never turn into bytes that read as digits.
-    EXPECT_EQ(Utf8ToGbk("05\xF0\x9F\x98\x80" "12"), "05?12");  // an emoji
-    EXPECT_EQ(Utf8ToGbk("\xF0\xA0\x80\x80" "3"), "?3");         // CJK extension B
-    EXPECT_EQ(Utf8ToGbk("\xE5\xA4" "x"), "?x");                   // a cut sequence
+    EXPECT_EQ(Utf8ToGbk("05\xF0\x9F\x98\x80"
+                        "12"),
+              "05?12");  // an emoji
+    EXPECT_EQ(Utf8ToGbk("\xF0\xA0\x80\x80"
+                        "3"),
+              "?3");  // CJK extension B
+    EXPECT_EQ(Utf8ToGbk("\xE5\xA4"
+                        "x"),
+              "?x");  // a cut sequence
 }
 
 class IniFileTest : public ::testing::Test {
@@ -46,13 +55,16 @@ TEST_F(IniFileTest, ReadsWithPrivateProfileRules) {
     testsupport::WriteFileBytes("k.ini",
                                 "; settings\r\n[Option]\r\nAnalyse_DLT_LINE = 3 \r\n"
                                 "Word=abc\r\nNeg=-12x\r\n[command]\r\nCMD1=1 first\r\n"
-                                "quoted=\"  q  \"\r\nlong=" + std::string(300, 'x') + "\r\n");
-    struct Case { const char* section; const char* key; const char* expected; };
+                                "quoted=\"  q  \"\r\nlong=" +
+                                    std::string(300, 'x') + "\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"OPTION", "analyse_dlt_line", "3"},
-        {"Command", "cmd1", "1 first"},
-        {"Command", "quoted", "  q  "},
-        {"Command", "missing", "dflt"},
+        {"OPTION", "analyse_dlt_line", "3"}, {"Command", "cmd1", "1 first"},
+        {"Command", "quoted", "  q  "},      {"Command", "missing", "dflt"},
         {"Nowhere", "cmd1", "dflt"},
     };
     for (const Case& c : cases)
@@ -90,14 +102,22 @@ TEST_F(IniFileTest, WriteCreatesMissingFile) {
 }
 
 TEST(LeadingInt, ReadsLikeAtoi) {
-    struct Case { const char* text; int value; };
+    struct Case {
+        const char* text;
+        int value;
+    };
     const Case cases[] = {{"5 大乐透", 5}, {"  12abc", 12}, {"-3", -3}, {"+7", 7},
-                          {"abc", 0},     {"", 0},         {"007", 7}};
+                          {"abc", 0},      {"", 0},         {"007", 7}};
     for (const Case& c : cases) EXPECT_EQ(LeadingInt(c.text), c.value) << c.text;
 }
 
 TEST(TextLines, SplitsLikeAnEditControl) {
-    struct Case { const char* name; std::string text; int count; std::vector<std::string> lines; };
+    struct Case {
+        const char* name;
+        std::string text;
+        int count;
+        std::vector<std::string> lines;
+    };
     const Case cases[] = {
         {"empty text has one empty line", "", 1, {""}},
         {"trailing CR LF adds an empty line", "01 02\r\n03\r\n", 3, {"01 02", "03", ""}},
@@ -117,6 +137,4 @@ TEST(TextLines, SplitsLikeAnEditControl) {
     EXPECT_EQ(l.GetLine(5), "");
 }
 
-TEST(TextMode, StoresLfAsCrLf) {
-    EXPECT_EQ(ToTextMode("a\nb\r\n"), "a\r\nb\r\r\n");
-}
+TEST(TextMode, StoresLfAsCrLf) { EXPECT_EQ(ToTextMode("a\nb\r\n"), "a\r\nb\r\r\n"); }

@@ -2,7 +2,6 @@
 // for a given UTC day, the eight rows from the program's queries, and what a
 // game without a draw (or with a broken table) shows.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -56,26 +55,16 @@ void ExecSql(const std::string& path, const std::string& sql) {
 // The table for the fixture rows on Sunday 23 August 2026, in UTF-8.
 std::vector<std::string> FixtureTable() {
     return {
-        "┌──────────────────────┐",
-        "│  2026.08.23                          星期日│",
-        "├─────────┬────────────┤",
-        "│名  称 日 期 期 数│开         奖         号│",
-        "├─────────┼────────────┤",
-        "│大乐透 08.22 26095│03 12 19 25 33 + 04 11  │",
-        "├─────────┼────────────┤",
-        "│排列五 08.22 26224│9 1 2 4 0               │",
-        "├─────────┼────────────┤",
-        "│排列三 08.22 26224│0 1 2                   │",
-        "├─────────┼────────────┤",
-        "│七星彩 08.21 26096│1 4 2 6 9 5 5           │",
-        "├─────────┼────────────┤",
-        "│22选5  08.20 26221│03 07 10 14 18          │",
-        "├─────────┼────────────┤",
-        "│双色球 08.20 26096│01 04 16 22 26 31 + 04  │",
-        "├─────────┼────────────┤",
-        "│福彩3D 08.21 26223│9 4 8                   │",
-        "├─────────┼────────────┤",
-        "│七乐彩 08.21 26096│05 14 17 24 26 28 29 +16│",
+        "┌──────────────────────┐", "│  2026.08.23                          星期日│",
+        "├─────────┬────────────┤", "│名  称 日 期 期 数│开         奖         号│",
+        "├─────────┼────────────┤", "│大乐透 08.22 26095│03 12 19 25 33 + 04 11  │",
+        "├─────────┼────────────┤", "│排列五 08.22 26224│9 1 2 4 0               │",
+        "├─────────┼────────────┤", "│排列三 08.22 26224│0 1 2                   │",
+        "├─────────┼────────────┤", "│七星彩 08.21 26096│1 4 2 6 9 5 5           │",
+        "├─────────┼────────────┤", "│22选5  08.20 26221│03 07 10 14 18          │",
+        "├─────────┼────────────┤", "│双色球 08.20 26096│01 04 16 22 26 31 + 04  │",
+        "├─────────┼────────────┤", "│福彩3D 08.21 26223│9 4 8                   │",
+        "├─────────┼────────────┤", "│七乐彩 08.21 26096│05 14 17 24 26 28 29 +16│",
         "└─────────┴────────────┘",
     };
 }
@@ -91,7 +80,7 @@ protected:
     void SetUp() override {
         testsupport::CreateDrawDatabase("DLT.db");
         ExecSql("DLT.db", testsupport::ReadFileBytes(std::string(KESTOVA_TEST_DATA) +
-                                                    "/update/latest_rows.sql"));
+                                                     "/update/latest_rows.sql"));
     }
     bool Open() {
         return m_state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db");
@@ -115,13 +104,25 @@ TEST_F(LatestDrawsTest, TableMatchesByteForByte) {
     };
     const Case cases[] = {
         {"every game on a Sunday", {2026, 8, 23, 0}, "", -1, "", 0},
-        {"one-digit month and day on a Thursday", {2026, 3, 5, 4}, "", 1,
-         "│  2026.03.05                          星期四│", 0},
-        {"a Saturday in January", {2027, 1, 9, 6}, "", 1,
-         "│  2027.01.09                          星期六│", 0},
+        {"one-digit month and day on a Thursday",
+         {2026, 3, 5, 4},
+         "",
+         1,
+         "│  2026.03.05                          星期四│",
+         0},
+        {"a Saturday in January",
+         {2027, 1, 9, 6},
+         "",
+         1,
+         "│  2027.01.09                          星期六│",
+         0},
         {"22/5 table without draws", {2026, 8, 23, 0}, "DELETE FROM t22x5;", 13, noDraw, 0},
-        {"missing 7LC table reported, row kept", {2026, 8, 23, 0}, "DROP TABLE \"7lc\";", 19,
-         std::string("│七乐彩") + kestova::kNoDrawRow, 1},
+        {"missing 7LC table reported, row kept",
+         {2026, 8, 23, 0},
+         "DROP TABLE \"7lc\";",
+         19,
+         std::string("│七乐彩") + kestova::kNoDrawRow,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
