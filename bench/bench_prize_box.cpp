@@ -13,7 +13,7 @@
 namespace {
 
 void BM_OutputBoxShowsLines(benchmark::State& state) {
-    CPrizeDlg dlg;
+    pellumo::CPrizeDlg dlg;
     dlg.show();
     auto* box = dlg.findChild<QPlainTextEdit*>(QStringLiteral("edit1004"));
     QString text;
@@ -37,7 +37,7 @@ BENCHMARK(BM_OutputBoxShowsLines)
     ->UseRealTime();
 
 void BM_QueryLargestTicket(benchmark::State& state) {
-    CPrizeDlg dlg;
+    pellumo::CPrizeDlg dlg;
     dlg.show();
     QString fronts;
     for (int v = 1; v <= 35; ++v) fronts += QString::asprintf("%02d ", v);

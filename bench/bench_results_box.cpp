@@ -11,8 +11,8 @@
 #include <string>
 
 #include "kestova/app/edit_box.h"
-#include "kestova/app/message_box.h"
 #include "kestova/app/trend_dlg.h"
+#include "qtwidgets/message_box.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void BM_ChartLines(benchmark::State& state) {
 BENCHMARK(BM_ChartLines)->Unit(benchmark::kMicrosecond);
 
 void BM_ScrollStepWithChart(benchmark::State& state) {
-    kestova::CMessageBox::SetRecording(true);
+    qtwidgets::CMessageBox::SetRecording(true);
     kestova::CTrendDlg dialog;
     dialog.show();
     dialog.State().m_strResults = BigResults();

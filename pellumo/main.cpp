@@ -3,7 +3,7 @@
 #include "pellumo/prize_app.h"
 
 int main(int argc, char** argv) {
-    CPrizeApp app(argc, argv);
+    pellumo::CPrizeApp app(argc, argv);
     app.InitInstance();
     return 0;
 }

@@ -3,6 +3,8 @@
 
 #include "pellumo/prize_dlg.h"
 
+namespace pellumo {
+
 CPrizeApp::CPrizeApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool CPrizeApp::InitInstance() {
@@ -12,3 +14,5 @@ bool CPrizeApp::InitInstance() {
     dlg.exec();
     return false;
 }
+
+}  // namespace pellumo

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+namespace pellumo {
+
 class CPrizeApp : public QApplication {
 public:
     CPrizeApp(int& argc, char** argv);
@@ -11,3 +13,5 @@ public:
     // program then ends.
     bool InitInstance();
 };
+
+}  // namespace pellumo

@@ -4,16 +4,12 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -21,20 +17,27 @@
 #include <QTimer>
 #include <limits>
 
-#include "common/gbk.h"
 #include "common/ini_file.h"
 #include "pellumo/listing_file_job.h"
+#include "qtwidgets/dialog_units.h"
+#include "qtwidgets/fonts.h"
+#include "qtwidgets/gbk_text.h"
+#include "qtwidgets/message_box.h"
 
+// Resources of a static library must be registered by name, outside any namespace.
+static void InitPellumoResources() { Q_INIT_RESOURCE(pellumo); }
+
+namespace pellumo {
 namespace {
+
+using qtwidgets::GbkToQString;
+using qtwidgets::QStringToGbk;
 
 // The dialog font (10 point at 96 dpi) measures 7 x 14 pixels per average
 // character, which makes one dialog unit 1.75 pixels both ways.
-constexpr double kPixelsPerDlu = 1.75;
+constexpr qtwidgets::CDialogUnits kUnits(1.75);
 
-QRect Dlu(int x, int y, int w, int h) {
-    return QRect(qRound(x * kPixelsPerDlu), qRound(y * kPixelsPerDlu), qRound(w * kPixelsPerDlu),
-                 qRound(h * kPixelsPerDlu));
-}
+QRect Dlu(int x, int y, int w, int h) { return kUnits.Rect(x, y, w, h); }
 
 const char kIniPath[] = "./Pellumo.ini";
 const char kSection[] = "DLT";
@@ -44,43 +47,24 @@ const char kHelpText[] =
     "前胆只能输入4个，后胆只能输入1个。\r\n\r\n不是胆拖的普通复试\r\n"
     "号码输入在【拖】输入框中。\r\n\r\n123等奖金，不进行合计。\r\n\r\n       预大家早日中大奖!";
 
-QString FromGbk(const std::string& gbk) { return QString::fromStdString(common::GbkToUtf8(gbk)); }
-
-std::string ToGbk(const QString& text) { return common::Utf8ToGbk(text.toStdString()); }
-
-// The output member keeps CR LF like the rest of the system's text; the text
-// box works with LF.
-QString ToBoxText(QString text) {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-QString FromBoxText(QString text) {
-    return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-}
-
 // A line break inside a value would split the key's line in the settings file.
 std::string SettingValue(const QString& text) {
-    std::string value = ToGbk(text);
+    std::string value = QStringToGbk(text);
     for (char& c : value)
         if (c == '\r' || c == '\n') c = ' ';
     return value;
 }
 
-std::function<void(const QString&)>& MessageHook() {
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
-
 QFont DialogFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    QFont font = qtwidgets::CjkFont();
     font.setPointSize(10);
     return font;
 }
 
 }  // namespace
 
-CPrizeDlg::CPrizeDlg(QWidget* parent) : QDialog(parent) {
-    Q_INIT_RESOURCE(pellumo);
+CPrizeDlg::CPrizeDlg(QWidget* parent) : CDialogWindow(parent) {
+    InitPellumoResources();
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -162,7 +146,7 @@ void CPrizeDlg::CreateControls() {
     m_buttonSaveAll->setObjectName(QStringLiteral("buttonSaveAll"));
     const QRect out = m_editOutput->geometry();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_editOutput);
-    const QSize size(m_buttonSaveAll->sizeHint().width() + 8, qRound(12 * kPixelsPerDlu) + 2);
+    const QSize size(m_buttonSaveAll->sizeHint().width() + 8, kUnits.Pixels(12) + 2);
     m_buttonSaveAll->setGeometry(out.right() - scrollBar - size.width() - 6,
                                  out.bottom() - size.height() - 6, size.width(), size.height());
     m_buttonSaveAll->setAutoDefault(false);
@@ -177,7 +161,7 @@ void CPrizeDlg::UpdateData(bool saveAndValidate) {
         m_strFrontDrags = m_editFrontDrags->text();
         m_strBackBankers = m_editBackBankers->text();
         m_strBackDrags = m_editBackDrags->text();
-        m_strOutput = FromBoxText(m_editOutput->toPlainText());
+        m_strOutput = qtwidgets::FromBoxText(m_editOutput->toPlainText());
         m_shownOutput = m_strOutput;
         switch (m_checkExtra->checkState()) {
             case Qt::Checked:
@@ -198,7 +182,7 @@ void CPrizeDlg::UpdateData(bool saveAndValidate) {
     m_editBackBankers->setText(m_strBackBankers);
     m_editBackDrags->setText(m_strBackDrags);
     if (m_strOutput != m_shownOutput) {
-        m_editOutput->setPlainText(ToBoxText(m_strOutput));
+        m_editOutput->setPlainText(qtwidgets::ToBoxText(m_strOutput));
         m_shownOutput = m_strOutput;
     }
     if (m_extra < 0 || m_extra > 2) m_extra = 0;
@@ -217,7 +201,7 @@ void CPrizeDlg::LoadSettings() {
                           &m_strBackDrags};
     const char* keys[] = {"ZJH", "QQD", "QQT", "HQD", "HQT"};
     for (int i = 0; i < 5; ++i)
-        *members[i] = FromGbk(common::GetProfileString(kIniPath, kSection, keys[i], "", 255));
+        *members[i] = GbkToQString(common::GetProfileString(kIniPath, kSection, keys[i], "", 255));
     m_extra = common::LeadingInt(common::GetProfileString(kIniPath, kSection, "ZJ", "", 255));
     UpdateData(false);
 }
@@ -236,13 +220,13 @@ void CPrizeDlg::SaveSettings() {
 
 void CPrizeDlg::OnQuery() {
     UpdateData(true);
-    pellumo::CTicketInput ticket{ToGbk(m_strWin),        ToGbk(m_strFrontBankers),
-                                 ToGbk(m_strFrontDrags), ToGbk(m_strBackBankers),
-                                 ToGbk(m_strBackDrags),  m_extra != 0};
-    pellumo::CTicketEvaluation evaluation(ticket);
-    pellumo::CStringSink sink;
+    CTicketInput ticket{QStringToGbk(m_strWin),        QStringToGbk(m_strFrontBankers),
+                        QStringToGbk(m_strFrontDrags), QStringToGbk(m_strBackBankers),
+                        QStringToGbk(m_strBackDrags),  m_extra != 0};
+    CTicketEvaluation evaluation(ticket);
+    CStringSink sink;
     evaluation.WriteResult(sink, kShownBets);
-    QString text = FromGbk(sink.Text());
+    QString text = GbkToQString(sink.Text());
     if (evaluation.Bets() > kShownBets) {
         text += QString::fromUtf8(
                     "……以上是前 %1 注，还有 %2 注没有列出。"
@@ -250,7 +234,7 @@ void CPrizeDlg::OnQuery() {
                     .arg(kShownBets)
                     .arg(evaluation.Bets() - kShownBets)
                     .arg(evaluation.Bets());
-        m_cutTicket = std::make_unique<pellumo::CTicketInput>(ticket);
+        m_cutTicket = std::make_unique<CTicketInput>(ticket);
     } else {
         m_cutTicket.reset();
     }
@@ -270,8 +254,8 @@ void CPrizeDlg::OnSaveAll() {
 
 bool CPrizeDlg::SaveListingTo(const QString& path) {
     if (!m_cutTicket || IsSaving()) return false;
-    auto job = std::make_unique<pellumo::CListingFileJob>(*m_cutTicket,
-                                                          QFile::encodeName(path).toStdString());
+    auto job =
+        std::make_unique<CListingFileJob>(*m_cutTicket, QFile::encodeName(path).toStdString());
     if (!job->Start()) {
         ShowMessage(QString::fromUtf8("无法写入文件 %1：%2")
                         .arg(path, QString::fromLocal8Bit(job->ErrorText().c_str())));
@@ -330,7 +314,7 @@ void CPrizeDlg::CloseSaveProgress() {
 
 void CPrizeDlg::FinishSave() {
     CloseSaveProgress();
-    std::unique_ptr<pellumo::CListingFileJob> job = std::move(m_saveJob);
+    std::unique_ptr<CListingFileJob> job = std::move(m_saveJob);
     if (!job->Succeeded() && !job->Cancelled())
         ShowMessage(QString::fromUtf8("保存失败 %1：%2")
                         .arg(QFile::decodeName(job->Path().c_str()),
@@ -346,32 +330,7 @@ void CPrizeDlg::AbortSave() {
     emit ListingSaveFinished(false);
 }
 
-void CPrizeDlg::SetMessageHook(std::function<void(const QString&)> hook) {
-    MessageHook() = std::move(hook);
-}
-
-void CPrizeDlg::ShowMessage(const QString& text) {
-    if (MessageHook()) {
-        MessageHook()(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon,
-                    QFileInfo(QCoreApplication::applicationFilePath()).baseName(), text,
-                    QMessageBox::Ok, this);
-    box.exec();
-}
-
-void CPrizeDlg::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-    }
-}
+void CPrizeDlg::ShowMessage(const QString& text) { qtwidgets::CMessageBox::Show(this, text); }
 
 void CPrizeDlg::closeEvent(QCloseEvent* event) {
     // A listing still being written is given up; its side file goes with it.
@@ -380,3 +339,5 @@ void CPrizeDlg::closeEvent(QCloseEvent* event) {
     QDialog::done(QDialog::Accepted);
     event->accept();
 }
+
+}  // namespace pellumo

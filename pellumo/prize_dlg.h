@@ -3,16 +3,14 @@
 // the last input in ./Pellumo.ini.
 #pragma once
 
-#include <QDialog>
 #include <QString>
-#include <functional>
 #include <memory>
 
 #include "pellumo/ticket_evaluation.h"
+#include "qtwidgets/dialog_window.h"
 
 class QCheckBox;
 class QCloseEvent;
-class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressDialog;
@@ -20,10 +18,10 @@ class QPushButton;
 class QTimer;
 
 namespace pellumo {
-class CListingFileJob;
-}
 
-class CPrizeDlg : public QDialog {
+class CListingFileJob;
+
+class CPrizeDlg : public qtwidgets::CDialogWindow {
     Q_OBJECT
 
 public:
@@ -47,10 +45,6 @@ public:
     bool IsSaving() const { return m_saveJob != nullptr; }
     QProgressDialog* SaveProgress() const { return m_saveProgress; }
 
-    // Every message box of the window goes through here; a hook set by a test
-    // receives the text instead of a box being shown.
-    static void SetMessageHook(std::function<void(const QString&)> hook);
-
 public slots:
     void OnQuery();
     void OnSaveAll();
@@ -59,10 +53,6 @@ signals:
     void ListingSaveFinished(bool succeeded);
 
 protected:
-    // Enter and Esc never end the dialog; only closing the window does.
-    void accept() override {}
-    void reject() override {}
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -95,8 +85,10 @@ private:
     QString m_shownOutput;  // what the output box was last given, to skip re-layouts
 
     // The ticket of the last query whose listing was cut, for "保存全部…".
-    std::unique_ptr<pellumo::CTicketInput> m_cutTicket;
-    std::unique_ptr<pellumo::CListingFileJob> m_saveJob;
+    std::unique_ptr<CTicketInput> m_cutTicket;
+    std::unique_ptr<CListingFileJob> m_saveJob;
     QProgressDialog* m_saveProgress = nullptr;
     QTimer* m_saveTimer = nullptr;
 };
+
+}  // namespace pellumo

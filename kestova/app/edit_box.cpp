@@ -4,9 +4,13 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
-#include "kestova/app/qt_text.h"
+#include "qtwidgets/gbk_text.h"
 
 namespace kestova {
+
+using qtwidgets::EditTextToQString;
+using qtwidgets::QStringToEditText;
+using qtwidgets::QStringToGbk;
 
 CEditBox::CEditBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);

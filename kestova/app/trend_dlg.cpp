@@ -7,12 +7,10 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -20,10 +18,8 @@
 #include "kestova/analysis/analysis.h"
 #include "kestova/app/edit_box.h"
 #include "kestova/app/fonts.h"
-#include "kestova/app/message_box.h"
 #include "kestova/app/program_launcher.h"
 #include "kestova/app/qpainter_canvas.h"
-#include "kestova/app/qt_text.h"
 #include "kestova/app/report_viewer.h"
 #include "kestova/charts/chart.h"
 #include "kestova/controls/flat_button.h"
@@ -31,11 +27,18 @@
 #include "kestova/update/download_draws.h"
 #include "kestova/update/downloader.h"
 #include "kestova/update/latest_draws.h"
+#include "qtwidgets/dialog_units.h"
+#include "qtwidgets/gbk_text.h"
+#include "qtwidgets/message_box.h"
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void InitKestovaResources() { Q_INIT_RESOURCE(kestova); }
 
 namespace kestova {
+
+using qtwidgets::GbkToQString;
+using qtwidgets::QStringToGbk;
+
 namespace {
 
 const char* const kSettingsFile = "./Kestova.ini";
@@ -58,14 +61,13 @@ std::string FormatInt(long value) {
 }  // namespace
 
 QRect CTrendDlg::DialogRect(int x, int y, int w, int h) {
-    auto px = [](int dlu) { return static_cast<int>(std::lround(dlu * 1.5)); };
-    return QRect(px(x), px(y), px(w), px(h));
+    return qtwidgets::CDialogUnits(1.5).Rect(x, y, w, h);
 }
 
 CTrendDlg::CTrendDlg(IProgramLauncher* launcher, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : CDialogWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                Qt::WindowCloseButtonHint),
       m_state(*this),
       m_launcher(launcher),
       m_ownViewer(std::make_unique<CDesktopReportViewer>()),
@@ -268,24 +270,9 @@ void CTrendDlg::EndDialogOk() {
     done(QDialog::Accepted);
 }
 
-void CTrendDlg::accept() {}
-void CTrendDlg::reject() {}
-
 void CTrendDlg::closeEvent(QCloseEvent* event) {
     EndDialogOk();
     event->accept();
-}
-
-void CTrendDlg::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Enter:
-        case Qt::Key_Return:
-            event->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-    }
 }
 
 // --- Members and controls ---------------------------------------------------
@@ -314,7 +301,7 @@ void CTrendDlg::SetRecordCountLabel(const std::string& text) {
     m_labelRecordCount->setFont(font);
 }
 
-void CTrendDlg::ShowMessage(const std::string& text) { CMessageBox::Show(this, text); }
+void CTrendDlg::ShowMessage(const std::string& text) { qtwidgets::CMessageBox::Show(this, text); }
 
 std::string CTrendDlg::GetCaption() { return QStringToGbk(windowTitle()); }
 

@@ -4,7 +4,6 @@
 // and binds the handlers of the query box, analyses and updates to its controls.
 #pragma once
 
-#include <QDialog>
 #include <QFont>
 #include <QIcon>
 #include <map>
@@ -14,6 +13,7 @@
 #include "kestova/analysis/report_output.h"
 #include "kestova/db/games.h"
 #include "kestova/db/trend_state.h"
+#include "qtwidgets/dialog_window.h"
 
 class QComboBox;
 class QGroupBox;
@@ -27,7 +27,7 @@ class IClock;
 class IDownloader;
 class IProgramLauncher;
 
-class CTrendDlg : public QDialog, public ITrendHost, public IMessageSink {
+class CTrendDlg : public qtwidgets::CDialogWindow, public ITrendHost, public IMessageSink {
     Q_OBJECT
 
 public:
@@ -117,16 +117,9 @@ public:
     // Pixel rectangle of a rectangle in dialog units.
     static QRect DialogRect(int x, int y, int w, int h);
 
-public slots:
-    // Enter and Esc never end the dialog; only the close box, the system menu
-    // and Alt+F4 do.
-    void accept() override;
-    void reject() override;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateControls();

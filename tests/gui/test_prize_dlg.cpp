@@ -16,6 +16,7 @@
 #include "common/ini_file.h"
 #include "pellumo/prize_dlg.h"
 #include "pellumo/ticket_evaluation.h"
+#include "qtwidgets/message_box.h"
 #include "support/test_support.h"
 
 namespace {
@@ -50,12 +51,13 @@ std::vector<std::string> DirEntries(const std::string& dir) {
 
 }  // namespace
 
+using pellumo::CPrizeDlg;
+
 class TestPrizeDlg : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<testsupport::CTempWorkDir> m_dir;
-    QStringList m_messages;
 
     template <class T>
     static T* Child(QWidget& dlg, const char* name) {
@@ -77,11 +79,10 @@ private:
 private slots:
     void init() {
         m_dir = std::make_unique<testsupport::CTempWorkDir>();
-        m_messages.clear();
-        CPrizeDlg::SetMessageHook([this](const QString& text) { m_messages << text; });
+        qtwidgets::CMessageBox::SetRecording(true);
     }
     void cleanup() {
-        CPrizeDlg::SetMessageHook(nullptr);
+        qtwidgets::CMessageBox::SetRecording(false);
         m_dir.reset();
     }
 
@@ -298,7 +299,7 @@ private slots:
         QTRY_VERIFY(servedWhileSaving);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QCOMPARE(finished.at(0).at(0).toBool(), false);
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(qtwidgets::CMessageBox::TakeRecorded().isEmpty());
         QCOMPARE(DirEntries(m_dir->Path()), std::vector<std::string>{});
         QVERIFY(saveAll->isEnabled());
 
@@ -353,8 +354,9 @@ private slots:
         QSignalSpy finished(&dlg, &CPrizeDlg::ListingSaveFinished);
         QVERIFY(!dlg.SaveListingTo("no-such-folder/all.txt"));
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(m_messages.size(), 1);
-        QVERIFY2(m_messages[0].contains("no-such-folder/all.txt"), qPrintable(m_messages[0]));
+        const QStringList messages = qtwidgets::CMessageBox::TakeRecorded();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains("no-such-folder/all.txt"), qPrintable(messages[0]));
         QVERIFY(!dlg.IsSaving());
     }
 };

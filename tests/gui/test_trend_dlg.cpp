@@ -18,15 +18,15 @@
 
 #include "common/gbk.h"
 #include "kestova/app/edit_box.h"
-#include "kestova/app/message_box.h"
 #include "kestova/app/program_launcher.h"
 #include "kestova/app/trend_dlg.h"
 #include "kestova/controls/flat_button.h"
+#include "qtwidgets/message_box.h"
 #include "support/test_support.h"
 
 using kestova::CEditBox;
-using kestova::CMessageBox;
 using kestova::CTrendDlg;
+using qtwidgets::CMessageBox;
 
 namespace {
 

@@ -13,18 +13,18 @@
 #include "common/gbk.h"
 #include "kestova/analysis/report_output.h"
 #include "kestova/app/edit_box.h"
-#include "kestova/app/message_box.h"
 #include "kestova/app/program_launcher.h"
-#include "kestova/app/qt_text.h"
 #include "kestova/app/trend_dlg.h"
 #include "kestova/controls/flat_button.h"
 #include "kestova/update/downloader.h"
 #include "kestova/update/latest_draws.h"
+#include "qtwidgets/gbk_text.h"
+#include "qtwidgets/message_box.h"
 #include "support/test_support.h"
 
 using kestova::CEditBox;
-using kestova::CMessageBox;
 using kestova::CTrendDlg;
+using qtwidgets::CMessageBox;
 
 namespace {
 
@@ -346,7 +346,7 @@ void TestTrendDlgHandlers::latestDraws() {
     Click(CTrendDlg::IDC_LATEST_DRAWS);
 
     const std::string text = Results()->TextGbk();
-    const QStringList lines = kestova::GbkToQString(text).split("\r\n");
+    const QStringList lines = qtwidgets::GbkToQString(text).split("\r\n");
     QCOMPARE(lines.size(), 22);  // 21 lines and the empty text after the last CR LF
     QCOMPARE(lines[1], QString::fromUtf8("│  2024.03.03                          星期日│"));
     QCOMPARE(lines[5], QString::fromUtf8("│大乐透 06.04 07003│03 12 19 25 33 + 04 11  │"));

@@ -1,13 +1,13 @@
 // CMessageBox: modal OK boxes, or a record of them while tests run.
-#include "kestova/app/message_box.h"
+#include "qtwidgets/message_box.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "kestova/app/qt_text.h"
+#include "qtwidgets/gbk_text.h"
 
-namespace kestova {
+namespace qtwidgets {
 
 bool CMessageBox::s_recording = false;
 QStringList CMessageBox::s_recorded;
@@ -41,4 +41,4 @@ QStringList CMessageBox::TakeRecorded() {
     return taken;
 }
 
-}  // namespace kestova
+}  // namespace qtwidgets

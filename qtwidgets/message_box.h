@@ -1,6 +1,6 @@
-// The one way the window shows a message: a modal box with an OK button and
+// The one way both windows show a message: a modal box with an OK button and
 // the program file's base name as caption. Tests switch it to recording, so
-// that no box ever blocks them.
+// that no box ever blocks them and the texts can be checked.
 #pragma once
 
 #include <QString>
@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace kestova {
+namespace qtwidgets {
 
 class CMessageBox {
 public:
@@ -29,4 +29,4 @@ private:
     static QStringList s_recorded;
 };
 
-}  // namespace kestova
+}  // namespace qtwidgets
