@@ -6,6 +6,7 @@
 #   ./build.sh bench         build and run the benchmarks
 #   ./build.sh format        clang-format every tracked C++ file in place
 #   ./build.sh format-check  fail when a tracked C++ file is not clang-format clean
+#   ./build.sh package       build the Debian package build/package/kestova_<version>_amd64.deb
 set -eu
 
 ROOT=$(cd "$(dirname "$0")" && pwd)
@@ -82,8 +83,16 @@ format|format-check)
         echo "clang-format: every C++ file is clean"
     fi
     ;;
+package)
+    install_packages
+    rm -f "$ROOT"/build/package/kestova_*.deb
+    build "$ROOT/build/package" Release -DKESTOVA_TESTS=OFF
+    cd "$ROOT/build/package"
+    cpack -G DEB
+    ls "$ROOT"/build/package/kestova_*.deb
+    ;;
 *)
-    echo "usage: $0 start [DIR] | test | bench | format | format-check" >&2
+    echo "usage: $0 start [DIR] | test | bench | format | format-check | package" >&2
     exit 2
     ;;
 esac

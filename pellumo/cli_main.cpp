@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/gbk.h"
+#include "common/program_info.h"
 #include "pellumo/text_sink.h"
 #include "pellumo/ticket_evaluation.h"
 
@@ -25,6 +26,7 @@ const char kUsage[] =
     "  --extra               the ticket was bought with 追加\n"
     "  --summary             print the summary line only\n"
     "  --help                show this text\n"
+    "  --version             show the version\n"
     "\n"
     "Numbers are two digits each (08, not 8); anything else separates them. Fields may be\n"
     "left out when empty. Output is UTF-8 with CR LF line ends.\n"
@@ -66,6 +68,10 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("%s\n", common::VersionLine("pellumo-cli").c_str());
             return 0;
         }
         if (arg == "--extra") {

@@ -1,9 +1,10 @@
-# The files that "kestova-cli setup" writes into a new working folder, built
-# into kestova-cli so that the program stands alone: the schema of the empty
-# database, the sample settings and the shipped draw history.
+# The files that preparing a working folder writes ("kestova-cli setup", the
+# window program's per-user folder), built into the core library so that the
+# programs stand alone: the schema of the empty database, the sample settings
+# and the shipped draw history.
 #
 # Included by the top-level CMakeLists.txt, this file adds the generated source
-# to kestova-cli. Run as a script (cmake -DSOURCE_DIR=.. -DOUTPUT=.. -P this
+# to kestova_core. Run as a script (cmake -DSOURCE_DIR=.. -DOUTPUT=.. -P this
 # file), it writes that source: one string literal per file, every byte as a
 # hex escape, so any bytes (GBK, CR LF) survive exactly.
 
@@ -13,7 +14,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(names schema.sql Kestova.ini ${draws})
   string(REPEAT "[0-9a-f]" 128 chunk)
   set(out "// Generated from resources/ by resources/embedded_files.cmake.\n")
-  string(APPEND out "#include \"kestova/cli/embedded_files.h\"\n\nnamespace kestova::cli {\nnamespace {\n\n")
+  string(APPEND out "#include \"kestova/setup/embedded_files.h\"\n\nnamespace kestova {\nnamespace {\n\n")
   set(table "")
   set(index 0)
   foreach(name ${names})
@@ -30,7 +31,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   string(APPEND out "const Entry kEntries[] = {\n${table}};\n\n}  // namespace\n\n")
   string(APPEND out "std::string_view EmbeddedFile(std::string_view name) {\n")
   string(APPEND out "    for (const Entry& e : kEntries)\n        if (e.name == name) return e.bytes;\n")
-  string(APPEND out "    return {};\n}\n\n}  // namespace kestova::cli\n")
+  string(APPEND out "    return {};\n}\n\n}  // namespace kestova\n")
   file(WRITE ${OUTPUT}.tmp "${out}")
   file(RENAME ${OUTPUT}.tmp ${OUTPUT})
   return()
@@ -44,6 +45,6 @@ add_custom_command(
           -P ${CMAKE_SOURCE_DIR}/resources/embedded_files.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/resources/embedded_files.cmake ${CMAKE_SOURCE_DIR}/resources/schema.sql
           ${CMAKE_SOURCE_DIR}/resources/Kestova.ini ${KESTOVA_SHIPPED_DRAWS}
-  COMMENT "Building the working-folder files into kestova-cli"
+  COMMENT "Building the working-folder files into the core"
   VERBATIM)
-target_sources(kestova-cli PRIVATE ${KESTOVA_EMBEDDED_SOURCE})
+target_sources(kestova_core PRIVATE ${KESTOVA_EMBEDDED_SOURCE})

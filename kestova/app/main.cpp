@@ -1,10 +1,56 @@
 // The kestova program: the Qt application and Kestova's application object.
+// Started from the menu (--user-folder) it works in the per-user folder;
+// otherwise in the current folder, as a working folder always has.
 #include <QApplication>
+#include <cstring>
+#include <iostream>
+#include <sstream>
 
+#include "common/program_info.h"
+#include "qtwidgets/message_box.h"
 #include "kestova/app/trend_app.h"
+#include "kestova/setup/working_folder_setup.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: kestova [--user-folder]\n"
+    "The draw history, trend charts and analyses of eight Chinese lottery games.\n"
+    "Kestova works in the current folder, which holds DLT.db and Kestova.ini.\n\n"
+    "  --user-folder  work in $XDG_DATA_HOME/kestova (default ~/.local/share/kestova), as the\n"
+    "                 menu entry does; the first start prepares it with the shipped draw\n"
+    "                 history, the sample Kestova.ini and Pellumo.dll, later starts change\n"
+    "                 nothing in it\n"
+    "  --version      show the version\n"
+    "  --help         show this help\n";
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+    bool userFolder = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << common::VersionLine("kestova") << "\n";
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--user-folder") == 0) userFolder = true;
+    }
     QApplication application(argc, argv);
+    if (userFolder) {
+        std::ostringstream log;
+        const std::string own = kestova::OwnProgramFolder();
+        const bool entered =
+            kestova::EnterUserWorkingFolder(own.empty() ? std::string() : own + "/pellumo", log);
+        std::cerr << log.str();
+        if (!entered) {
+            qtwidgets::CMessageBox::Show(nullptr, QString::fromStdString(log.str()));
+            return 1;
+        }
+    }
     kestova::CTrendApp theApp;
     theApp.InitInstance();
     return 0;

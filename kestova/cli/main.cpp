@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/program_info.h"
 #include "kestova/cli/commands.h"
 
 namespace kestova::cli {
@@ -49,7 +50,8 @@ void PrintHelp() {
            "Texts are read and printed in UTF-8.\n\n"
            "Options:\n"
            "  --dir DIR   work in DIR (holds DLT.db and Kestova.ini); default: the current folder\n"
-           "  --help      show this help\n\n"
+           "  --help      show this help\n"
+           "  --version   show the version\n\n"
            "Commands:\n";
     for (const Command& c : commands) {
         std::string usage = c.usage;
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
     while (i < args.size() && args[i].rfind("--", 0) == 0) {
         if (args[i] == "--help" || args[i] == "-h") {
             PrintHelp();
+            return 0;
+        }
+        if (args[i] == "--version") {
+            std::cout << common::VersionLine("kestova-cli") << "\n";
             return 0;
         }
         if (args[i] == "--dir") {

@@ -1,0 +1,20 @@
+// What every program of the project says about itself (--version), and the
+// per-user working folder that the programs use when started from the menu.
+#pragma once
+
+#include <string>
+
+namespace common {
+
+// The project's version, "1.0".
+const char* ProgramVersion();
+
+// The line --version prints: "NAME VERSION".
+std::string VersionLine(const std::string& program);
+
+// $XDG_DATA_HOME/kestova, or ~/.local/share/kestova when XDG_DATA_HOME is unset,
+// empty or relative (such a value is to be ignored); ~ is $HOME, else the
+// password database's home. Empty when no home can be found.
+std::string UserWorkingFolder();
+
+}  // namespace common

@@ -1,0 +1,331 @@
+// Preparing a working folder from the files built into the program. Every file
+// is written under a scratch name and linked into place, so a file that exists
+// is never replaced and a half-written one never carries the real name.
+#include "kestova/setup/working_folder_setup.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/gbk.h"
+#include "common/ini_file.h"
+#include "common/program_info.h"
+#include "kestova/db/games.h"
+#include "kestova/db/trend_state.h"
+#include "kestova/setup/embedded_files.h"
+#include "kestova/update/draw_import.h"
+
+namespace kestova {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class WriteResult { Written, Kept, Failed };
+
+// The import's seams: no window, its messages go to the setup log.
+class CLogHost : public ITrendHost {
+public:
+    explicit CLogHost(std::ostream& log) : m_log(log) {}
+    void PullMembers() override {}
+    void PushMembers() override {}
+    void ShowMessage(const std::string& text) override {
+        ++m_messages;
+        m_log << common::GbkToUtf8(text) << "\n";
+    }
+    std::string GetCaption() override { return m_caption; }
+    void SetCaption(const std::string& text) override { m_caption = text; }
+    std::string GetSqlBoxText() override { return {}; }
+    void SetResultsBoxText(const std::string&) override {}
+    int MessageCount() const { return m_messages; }
+
+private:
+    std::ostream& m_log;
+    std::string m_caption;
+    int m_messages = 0;
+};
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Links the finished scratch file into place; an existing file wins.
+WriteResult LinkIntoPlace(const std::string& part, const std::string& path) {
+    WriteResult result = WriteResult::Failed;
+    if (link(part.c_str(), path.c_str()) == 0)
+        result = WriteResult::Written;
+    else if (errno == EEXIST)
+        result = WriteResult::Kept;
+    const int saved = errno;
+    unlink(part.c_str());
+    errno = saved;
+    return result;
+}
+
+WriteResult WriteNewFile(const std::string& path, std::string_view bytes, mode_t mode = 0644) {
+    if (Exists(path)) return WriteResult::Kept;
+    const std::string part = path + ".part";
+    int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return WriteResult::Failed;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bool ok = done == bytes.size();
+    ok = (fchmod(fd, mode) == 0) && ok;
+    ok = (close(fd) == 0) && ok;
+    if (!ok) {
+        unlink(part.c_str());
+        return WriteResult::Failed;
+    }
+    return LinkIntoPlace(part, path);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    bytes = ss.str();
+    return !in.bad();
+}
+
+// Writes the empty draw database at path (a scratch name) from the schema.
+bool CreateEmptyDatabase(const std::string& path, std::ostream& log, const std::string& program) {
+    unlink(path.c_str());
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr) == SQLITE_OK;
+    std::string schema(EmbeddedFile("schema.sql"));
+    char* error = nullptr;
+    if (ok && sqlite3_exec(db, schema.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        log << program << ": the database schema failed: " << (error ? error : "?") << "\n";
+        ok = false;
+    }
+    sqlite3_free(error);
+    // Closing the only connection folds the write-ahead log into the file.
+    ok = (sqlite3_close(db) == SQLITE_OK) && ok;
+    return ok;
+}
+
+void RemoveDatabase(const std::string& path) {
+    unlink(path.c_str());
+    unlink((path + "-wal").c_str());
+    unlink((path + "-shm").c_str());
+}
+
+// The calculator as a symbolic link; an existing file or link wins.
+WriteResult LinkCalculator(const std::string& target, const std::string& path) {
+    if (Exists(path)) return WriteResult::Kept;
+    if (symlink(target.c_str(), path.c_str()) == 0) return WriteResult::Written;
+    return errno == EEXIST ? WriteResult::Kept : WriteResult::Failed;
+}
+
+// A file:// address of a local folder: every byte but the unreserved ones and
+// '/' percent-encoded, so the address is plain ASCII whatever the path holds.
+std::string FileUrl(const std::string& folder) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : folder) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
+std::string ShippedDrawName(GameCode game) {
+    return std::string("draws/") + Game(game).table + ".txt";
+}
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+class CSetupRun {
+public:
+    CSetupRun(const CFolderSetup& setup, std::ostream& log) : m_setup(setup), m_log(log) {}
+
+    bool Report(WriteResult result, const std::string& what) {
+        switch (result) {
+            case WriteResult::Written:
+                m_log << "  wrote " << what << "\n";
+                return true;
+            case WriteResult::Kept:
+                m_log << "  kept   " << what << " (already there)\n";
+                return true;
+            case WriteResult::Failed:
+                m_log << m_setup.programName << ": cannot write " << what << ": "
+                      << std::strerror(errno) << "\n";
+                return false;
+        }
+        return false;
+    }
+
+    // The sample settings point the update buttons at the folder's own copy of the draw files.
+    bool WriteSettings(const std::string& root) {
+        const std::string siteUrl = FileUrl(root + "/site/");
+        if (Exists("Kestova.ini")) return Report(WriteResult::Kept, "Kestova.ini");
+        const std::string scratch = "Kestova.ini.new";
+        unlink(scratch.c_str());
+        WriteResult r = WriteNewFile(scratch, EmbeddedFile("Kestova.ini"));
+        if (r == WriteResult::Written &&
+            !common::WriteProfileString(scratch, "Update", "BaseUrl", siteUrl))
+            r = WriteResult::Failed;
+        std::string settings;
+        if (r == WriteResult::Written)
+            r = ReadWholeFile(scratch, settings) ? WriteNewFile("Kestova.ini", settings)
+                                                 : WriteResult::Failed;
+        unlink(scratch.c_str());
+        const bool ok = Report(r, "Kestova.ini (BaseUrl=" + siteUrl + ")");
+        if (siteUrl.size() > 254)
+            m_log << m_setup.programName
+                  << ": the folder's address is longer than a setting can hold (254 bytes); "
+                     "set [Update] BaseUrl by hand\n";
+        return ok;
+    }
+
+    bool WriteCalculator() {
+        const std::string& program = m_setup.calculator;
+        if (program.empty() || !IsExecutableFile(program)) {
+            m_log << "  no Pellumo.dll: the pellumo program was not found next to "
+                  << m_setup.programName << "\n";
+            return true;
+        }
+        if (m_setup.linkCalculator)
+            return Report(LinkCalculator(program, "Pellumo.dll"), "Pellumo.dll -> " + program);
+        std::string bytes;
+        if (!ReadWholeFile(program, bytes)) return Report(WriteResult::Failed, "Pellumo.dll");
+        return Report(WriteNewFile("Pellumo.dll", bytes, 0755), "Pellumo.dll");
+    }
+
+    // Copies the shipped draw files to draws/ and imports every game's draw
+    // file of the working folder into the database at path, in the update order.
+    bool ImportShippedDraws(const std::string& database) {
+        bool ok = true;
+        for (GameCode game : ImportOrder()) {
+            std::string_view bytes = EmbeddedFile(ShippedDrawName(game));
+            if (bytes.empty()) continue;
+            ok = Report(WriteNewFile(DrawFilePath(game), bytes), DrawFilePath(game)) && ok;
+        }
+        CLogHost host(m_log);
+        CTrendState state(host);
+        if (!state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database)) {
+            m_log << m_setup.programName << ": can't open dictionary file. (" << database << ") "
+                  << common::GbkToUtf8(state.m_database.GetErrorText()) << "\n";
+            return false;
+        }
+        for (GameCode game : ImportOrder()) {
+            const std::string path = DrawFilePath(game);
+            if (access(path.c_str(), R_OK) != 0) continue;
+            const int messages = host.MessageCount();
+            const int offered = ImportDrawFile(state, game);
+            const int failed = host.MessageCount() - messages;
+            m_log << "  imported " << path << ": " << offered << " new draws offered";
+            if (failed > 0) m_log << ", " << failed << " statements failed";
+            m_log << "\n";
+            ok = ok && failed == 0;
+        }
+        state.m_database.Close();
+        return ok;
+    }
+
+private:
+    const CFolderSetup& m_setup;
+    std::ostream& m_log;
+};
+
+}  // namespace
+
+std::string OwnProgramFolder() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
+
+bool PrepareWorkingFolder(const std::string& dir, const CFolderSetup& setup, std::ostream& log) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        log << setup.programName << ": cannot make folder '" << dir << "': " << ec.message()
+            << "\n";
+        return false;
+    }
+    const std::string root = fs::canonical(dir, ec).string();
+    if (ec || chdir(root.c_str()) != 0) {
+        log << setup.programName << ": cannot enter folder '" << dir << "'\n";
+        return false;
+    }
+    log << "Working folder " << root << "\n";
+
+    CSetupRun run(setup, log);
+    bool ok = run.WriteSettings(root);
+    for (const char* folder : {kDrawFolder, "site", "site/getData"}) {
+        fs::create_directories(folder, ec);
+        if (ec) {
+            log << setup.programName << ": cannot make folder '" << folder << "': " << ec.message()
+                << "\n";
+            ok = false;
+        }
+    }
+    for (const GameInfo& g : Games()) {
+        std::string_view bytes = EmbeddedFile(ShippedDrawName(g.game));
+        if (bytes.empty()) continue;
+        const std::string site = std::string("site/getData/") + g.fileName;
+        ok = run.Report(WriteNewFile(site, bytes), site) && ok;
+    }
+    ok = run.WriteCalculator() && ok;
+
+    // A new database gets the shipped history before it takes its real name,
+    // so a DLT.db is never left half imported by a start that was cut short.
+    const std::string database = "DLT.db";
+    if (Exists(database)) {
+        ok = run.Report(WriteResult::Kept, database) && ok;
+        if (setup.importDraws) ok = run.ImportShippedDraws("./" + database) && ok;
+        return ok;
+    }
+    const std::string part = database + ".part";
+    const bool built = CreateEmptyDatabase(part, log, setup.programName);
+    if (built && setup.importDraws) ok = run.ImportShippedDraws("./" + part) && ok;
+    const WriteResult result = built ? LinkIntoPlace(part, database) : WriteResult::Failed;
+    RemoveDatabase(part);
+    ok = run.Report(result, database) && ok;
+    return ok;
+}
+
+bool EnterUserWorkingFolder(const std::string& calculator, std::ostream& log) {
+    const std::string folder = common::UserWorkingFolder();
+    if (folder.empty()) {
+        log << "kestova: no home folder is known (HOME is not set)\n";
+        return false;
+    }
+    std::error_code ec;
+    if (fs::exists(folder + "/DLT.db", ec)) {
+        if (chdir(folder.c_str()) == 0) return true;
+        log << "kestova: cannot enter folder '" << folder << "': " << std::strerror(errno) << "\n";
+        return false;
+    }
+    CFolderSetup setup;
+    setup.importDraws = true;
+    setup.calculator = calculator;
+    setup.linkCalculator = true;
+    return PrepareWorkingFolder(folder, setup, log);
+}
+
+}  // namespace kestova

@@ -1,0 +1,150 @@
+// The per-user working folder of a start from the menu: where it is, that the
+// first start prepares it with the shipped history, and that a later start
+// leaves every file in it as the user left it. Also the --version line of
+// every program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "common/program_info.h"
+#include "kestova/setup/working_folder_setup.h"
+#include "support/test_support.h"
+
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable (or unsets it for nullptr) for one scope.
+class CScopedEnv {
+public:
+    CScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~CScopedEnv() {
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// A snapshot of a folder: every entry's path with its bytes (or link target).
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = fs::relative(e.path(), root).string();
+        if (e.is_symlink())
+            files[rel] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            files[rel] = ReadFileBytes(e.path().string());
+        else
+            files[rel] = "<folder>";
+    }
+    return files;
+}
+
+}  // namespace
+
+TEST(UserWorkingFolder, FollowsXdgDataHomeElseHome) {
+    struct Case {
+        const char* name;
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"XDG_DATA_HOME set", "/data/me", "/home/me", "/data/me/kestova"},
+        {"XDG_DATA_HOME unset", nullptr, "/home/me", "/home/me/.local/share/kestova"},
+        {"XDG_DATA_HOME empty", "", "/home/me", "/home/me/.local/share/kestova"},
+        {"XDG_DATA_HOME relative is ignored", "data", "/home/me", "/home/me/.local/share/kestova"},
+    };
+    for (const Case& c : cases) {
+        CScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        CScopedEnv home("HOME", c.home);
+        EXPECT_EQ(common::UserWorkingFolder(), c.expected) << c.name;
+    }
+}
+
+TEST(UserWorkingFolder, FirstStartPreparesLaterStartsTouchNothing) {
+    testsupport::CTempWorkDir temp;
+    const std::string start = temp.Path();
+    const std::string calculator = start + "/pellumo-program";
+    WriteFileBytes(calculator, "#!/bin/sh\n");
+    chmod(calculator.c_str(), 0755);
+    CScopedEnv xdg("XDG_DATA_HOME", (start + "/data").c_str());
+    const std::string folder = start + "/data/kestova";
+
+    std::ostringstream log;
+    ASSERT_TRUE(kestova::EnterUserWorkingFolder(calculator, log)) << log.str();
+    EXPECT_EQ(fs::current_path().string(), fs::canonical(folder).string());
+    // The database holds the shipped history and has its name only once complete.
+    EXPECT_FALSE(testsupport::FileExists(folder + "/DLT.db.part"));
+    EXPECT_FALSE(testsupport::FileExists(folder + "/DLT.db-wal"));
+    std::string out;
+    ASSERT_EQ(
+        testsupport::RunCommand("sqlite3 " + folder + "/DLT.db 'select count(*) from dlt'", &out),
+        0);
+    EXPECT_EQ(out, "2913\n");
+    EXPECT_NE(ReadFileBytes(folder + "/Kestova.ini").find("BaseUrl=file://" + folder + "/site/"),
+              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(folder + "/draws/dlt.txt"),
+              ReadFileBytes(testsupport::SourceDir() + "/resources/draws/dlt.txt"));
+    // The calculator is linked, so an updated program is the one the folder starts.
+    EXPECT_EQ(fs::read_symlink(folder + "/Pellumo.dll").string(), calculator);
+
+    // The user changes files and removes some; the next start keeps all as it is.
+    WriteFileBytes(folder + "/Kestova.ini", "[OPTION]\r\nAnalyse_DLT_LINE=3\r\n");
+    WriteFileBytes(folder + "/Pellumo.ini", "[DLT]\r\nZJ=1\r\n");
+    fs::remove(folder + "/draws/ssq.txt");
+    fs::remove(folder + "/Pellumo.dll");
+    ASSERT_EQ(testsupport::RunCommand("sqlite3 " + folder + "/DLT.db 'delete from ssq'"), 0);
+    const auto before = Snapshot(folder);
+    ASSERT_EQ(chdir(start.c_str()), 0);
+
+    std::ostringstream again;
+    ASSERT_TRUE(kestova::EnterUserWorkingFolder(calculator, again)) << again.str();
+    EXPECT_EQ(again.str(), "");
+    EXPECT_EQ(fs::current_path().string(), fs::canonical(folder).string());
+    EXPECT_EQ(Snapshot(folder), before);
+}
+
+TEST(UserWorkingFolder, AFolderThatCannotBeMadeIsReported) {
+    testsupport::CTempWorkDir temp;
+    WriteFileBytes(temp.Path() + "/data", "a file where the folder should be");
+    CScopedEnv xdg("XDG_DATA_HOME", (temp.Path() + "/data").c_str());
+    std::ostringstream log;
+    EXPECT_FALSE(kestova::EnterUserWorkingFolder("", log));
+    EXPECT_NE(log.str().find("cannot make folder"), std::string::npos) << log.str();
+}
+
+TEST(Version, EveryProgramPrintsItsNameAndVersion) {
+    const std::string expected = std::string(" ") + common::ProgramVersion() + "\n";
+    for (const char* program : {"kestova", "pellumo", "kestova-cli", "pellumo-cli"}) {
+        const std::string path = testsupport::BinaryDir() + "/" + program;
+        if (!testsupport::FileExists(path)) continue;  // a build without the window programs
+        std::string out;
+        // No display is needed: the option is answered before the window toolkit starts.
+        EXPECT_EQ(
+            testsupport::RunCommand(
+                "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= " + path + " --version", &out),
+            0)
+            << program;
+        EXPECT_EQ(out, program + expected);
+    }
+}
