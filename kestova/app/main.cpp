@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "common/program_info.h"
-#include "qtwidgets/message_box.h"
 #include "kestova/app/trend_app.h"
 #include "kestova/setup/working_folder_setup.h"
+#include "qtwidgets/message_box.h"
 
 namespace {
 
