@@ -7,6 +7,11 @@
 #   ./build.sh format        clang-format every tracked C++ file in place
 #   ./build.sh format-check  fail when a tracked C++ file is not clang-format clean
 #   ./build.sh package       build the Debian package build/package/kestova_<version>_amd64.deb
+#   ./build.sh check         build with AddressSanitizer and UndefinedBehaviorSanitizer
+#                            and run every test; the first finding fails the run
+#   ./build.sh fuzz [TARGET] [SECONDS]
+#                            build the fuzz targets with clang and run TARGET (default:
+#                            each in turn) for SECONDS (default 20) from its seeds
 set -eu
 
 ROOT=$(cd "$(dirname "$0")" && pwd)
@@ -36,6 +41,29 @@ build() {   # build DIR TYPE [extra cmake options]
     cmake --build "$dir" -j"$JOBS"
 }
 
+# Sanitizer settings shared by the checked suite and the fuzzers: stop at the
+# first finding, with a stack; leaks of system libraries are suppressed by name
+# in tests/sanitizer/lsan.supp, everything else is reported.
+sanitizer_options() {
+    export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0"
+}
+
+# run_fuzzer NAME SECONDS: runs one target from its checked-in seeds; what it
+# learns goes to a corpus in the build folder, a crashing input to artifacts/.
+run_fuzzer() {
+    name=$1
+    bin="$ROOT/build/fuzz/fuzz_$name"
+    [ -x "$bin" ] || { echo "unknown fuzz target: $name" >&2; exit 2; }
+    corpus="$ROOT/build/fuzz/corpus/$name"
+    artifacts="$ROOT/build/fuzz/artifacts/$name/"
+    mkdir -p "$corpus" "$artifacts"
+    echo "== fuzz_$name for $2 s"
+    "$bin" -max_total_time="$2" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$artifacts" "$corpus" "$ROOT/tests/fuzz/seeds/$name"
+}
+
 case "${1:-}" in
 start)
     install_packages
@@ -55,6 +83,27 @@ test)
     build "$ROOT/build/test" Debug -DKESTOVA_BENCH=ON
     cd "$ROOT/build/test"
     ctest --output-on-failure -j"$JOBS"
+    ;;
+check)
+    install_packages
+    # -O1 keeps the checked suite quick; the checks themselves are the same.
+    build "$ROOT/build/check" Debug -DKESTOVA_SANITIZE=ON -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+    cd "$ROOT/build/check"
+    sanitizer_options
+    ctest --output-on-failure -j"$JOBS"
+    ;;
+fuzz)
+    install_packages
+    TARGETS=${2:-all}
+    SECONDS_EACH=${3:-20}
+    CC=clang CXX=clang++ build "$ROOT/build/fuzz" Debug -DKESTOVA_FUZZ=ON -DKESTOVA_TESTS=OFF \
+        -DKESTOVA_GUI=OFF -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+    [ "$TARGETS" = all ] && TARGETS=$(cat "$ROOT/tests/fuzz/targets.txt")
+    sanitizer_options
+    for t in $TARGETS; do
+        run_fuzzer "$t" "$SECONDS_EACH"
+    done
     ;;
 bench)
     install_packages
@@ -92,7 +141,7 @@ package)
     ls "$ROOT"/build/package/kestova_*.deb
     ;;
 *)
-    echo "usage: $0 start [DIR] | test | bench | format | format-check | package" >&2
+    echo "usage: $0 start [DIR] | test | check | fuzz [TARGET] [SECONDS] | bench | format | format-check | package" >&2
     exit 2
     ;;
 esac

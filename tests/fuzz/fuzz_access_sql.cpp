@@ -1,0 +1,147 @@
+// Fuzz target: an Access SQL statement (GBK, as the SQL box gives it) is
+// translated and what the translator emits runs on an in-memory draw database
+// with the schema, some real draws and the Access functions registered.
+// Holds for any input: the translation is repeatable, a refusal has a one-line
+// message, and an accepted statement is exactly one SQLite statement with the
+// parameters the translator counted and no syntax error.
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/gbk.h"
+#include "kestova/db/access_sql.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+// A runaway statement (a cross join of every table, a recursive query) is cut
+// off after this many virtual machine steps and rows; the run is not a finding.
+constexpr int kProgressSteps = 1000;  // handler calls, each after 100 instructions
+constexpr int kRowLimit = 500;
+// Texts longer than this are refused by SQLite, as String(1E9, "x") must be.
+constexpr int kLengthLimit = 1 << 20;
+
+int g_progress = 0;
+
+int StopRunaway(void*) { return ++g_progress > kProgressSteps; }
+
+void Exec(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+        FUZZ_CHECK(false, sql + ": " + (error ? error : "?"));
+}
+
+// The first lines of a real draw file as rows of the game's table.
+void LoadDraws(sqlite3* db, const char* table, const char* file, int columns, int lines) {
+    const std::string text = fuzzsupport::ReadSourceFile(std::string("resources/draws/") + file);
+    size_t pos = 0;
+    for (int n = 0; n < lines && pos < text.size(); ++n) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        std::string values;
+        size_t at = 0;
+        for (int c = 0; c < columns; ++c) {
+            size_t space = line.find(' ', at);
+            std::string field =
+                line.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            at = space == std::string::npos ? line.size() : space + 1;
+            values +=
+                (c ? "," : "") + (c < 2 ? "'" + field + "'" : std::to_string(atoi(field.c_str())));
+        }
+        Exec(db, std::string("insert into \"") + table + "\" values (" + values +
+                     (std::string(table) == "dlt" ? ",''" : "") + ")");
+    }
+}
+
+sqlite3* OpenDatabase() {
+    sqlite3* db = nullptr;
+    FUZZ_CHECK(sqlite3_open(":memory:", &db) == SQLITE_OK, "open");
+    Exec(db, fuzzsupport::ReadSourceFile("resources/schema.sql"));
+    FUZZ_CHECK(kestova::RegisterAccessFunctions(db), sqlite3_errmsg(db));
+    LoadDraws(db, "dlt", "dlt.txt", 9, 40);
+    LoadDraws(db, "ssq", "ssq.txt", 9, 40);
+    LoadDraws(db, "3d", "3d.txt", 8, 20);
+    LoadDraws(db, "p3", "p3.txt", 5, 20);
+    LoadDraws(db, "p5", "p5.txt", 7, 20);
+    LoadDraws(db, "7xc", "7xc.txt", 9, 20);
+    LoadDraws(db, "7lc", "7lc.txt", 10, 20);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kLengthLimit);
+    sqlite3_progress_handler(db, 100, StopRunaway, nullptr);
+    return db;
+}
+
+bool OnlyBlanksAndSemicolons(const char* tail) {
+    for (; *tail; ++tail)
+        if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static sqlite3* db = OpenDatabase();
+    const std::string sql =
+        common::GbkToUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+
+    std::string translated;
+    int parameters = -1;
+    kestova::SqlError error;
+    const bool ok = kestova::TranslateAccessSql(sql, translated, parameters, error);
+
+    std::string again;
+    int parametersAgain = -1;
+    kestova::SqlError errorAgain;
+    FUZZ_CHECK(kestova::TranslateAccessSql(sql, again, parametersAgain, errorAgain) == ok, sql);
+    if (!ok) {
+        FUZZ_CHECK(errorAgain.Text() == error.Text(), sql);
+        FUZZ_CHECK(!error.description.empty(), sql);
+        FUZZ_CHECK(error.Text().find('\n') == std::string::npos, error.Text());
+        return 0;
+    }
+    FUZZ_CHECK(again == translated && parametersAgain == parameters, sql);
+    FUZZ_CHECK(!translated.empty() && parameters >= 0, sql);
+
+    // Whatever the statement does is undone, so every input meets the same data.
+    Exec(db, "SAVEPOINT fuzz");
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, translated.c_str(),
+                                      static_cast<int>(translated.size() + 1), &stmt, &tail);
+    if (rc == SQLITE_OK && stmt) {
+        FUZZ_CHECK(!tail || OnlyBlanksAndSemicolons(tail), sql + "\n=> " + translated);
+        FUZZ_CHECK(sqlite3_bind_parameter_count(stmt) <= parameters,
+                   sql + "\n=> " + translated + "\ncounted " + std::to_string(parameters));
+        for (int i = 1; i <= parameters; ++i) {
+            if (i % 2)
+                sqlite3_bind_text(stmt, i, "5", -1, SQLITE_STATIC);
+            else
+                sqlite3_bind_int(stmt, i, 3);
+        }
+        g_progress = 0;
+        const int columns = sqlite3_column_count(stmt);
+        for (int row = 0; row < kRowLimit && sqlite3_step(stmt) == SQLITE_ROW; ++row) {
+            FUZZ_CHECK(sqlite3_data_count(stmt) == columns, translated);
+            for (int c = 0; c < columns; ++c) sqlite3_column_text(stmt, c);
+        }
+    } else if (rc != SQLITE_OK) {
+        // The translator knows the Access grammar: what it emits always parses.
+        const std::string message = sqlite3_errmsg(db);
+        FUZZ_CHECK(message.find("syntax error") == std::string::npos &&
+                       message.find("unrecognized token") == std::string::npos,
+                   sql + "\n=> " + translated + "\n" + message);
+    }
+    sqlite3_finalize(stmt);
+    if (sqlite3_get_autocommit(db)) {
+        // The statement ended the savepoint itself; start over from a fresh database.
+        sqlite3_close(db);
+        db = OpenDatabase();
+    } else {
+        Exec(db, "ROLLBACK TO fuzz");
+        Exec(db, "RELEASE fuzz");
+    }
+    return 0;
+}
