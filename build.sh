@@ -35,9 +35,17 @@ install_packages() {
 }
 
 
+# ccache, when installed, makes a rebuild of sources already compiled with the
+# same flags cheap (a second CI run on one machine); it is not needed.
+LAUNCHER=""
+if command -v ccache >/dev/null 2>&1 && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+    LAUNCHER="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+fi
+
 build() {   # build DIR TYPE [extra cmake options]
     dir=$1; type=$2; shift 2
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+    # shellcheck disable=SC2086
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" $LAUNCHER "$@" >/dev/null
     cmake --build "$dir" -j"$JOBS"
 }
 

@@ -84,8 +84,11 @@ bool OnlyBlanksAndSemicolons(const char* tail) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static sqlite3* db = OpenDatabase();
-    const std::string sql =
-        common::GbkToUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+    // Every source of a statement (the SQL box, a settings line, an argument)
+    // is a C string: the text ends at its first zero byte.
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    text = text.substr(0, text.find('\0'));
+    const std::string sql = common::GbkToUtf8(text);
 
     std::string translated;
     int parameters = -1;

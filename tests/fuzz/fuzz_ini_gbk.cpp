@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/gbk.h"
 #include "common/ini_file.h"
@@ -120,13 +121,17 @@ bool ValidUtf8(const std::string& s) {
     return true;
 }
 
-// True when pos starts a character of the GBK text (walking from its start).
-bool AtBoundary(const std::string& gbk, size_t pos) {
+// Which positions of the GBK text start a character (walking from its start).
+std::vector<bool> Boundaries(const std::string& gbk) {
+    std::vector<bool> at(gbk.size() + 1, false);
     size_t i = 0;
-    while (i < pos)
+    while (i < gbk.size()) {
+        at[i] = true;
         i += (common::IsGbkLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size()) ? 2
                                                                                                : 1;
-    return i == pos;
+    }
+    at[gbk.size()] = true;
+    return at;
 }
 
 void CheckGbk(const std::string& bytes, const std::string& needle) {
@@ -138,22 +143,23 @@ void CheckGbk(const std::string& bytes, const std::string& needle) {
     // Any bytes, even broken UTF-8, convert to something.
     common::Utf8ToGbk(bytes);
 
+    const std::vector<bool> boundary = Boundaries(bytes);
     const std::string upper = common::UpperAscii(bytes);
     FUZZ_CHECK(upper.size() == bytes.size(), "UpperAscii changed the length");
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (upper[i] == bytes[i]) continue;
-        FUZZ_CHECK(bytes[i] >= 'a' && bytes[i] <= 'z' && upper[i] == bytes[i] - 'a' + 'A' &&
-                       AtBoundary(bytes, i),
-                   "UpperAscii changed byte " + std::to_string(i));
+        FUZZ_CHECK(
+            bytes[i] >= 'a' && bytes[i] <= 'z' && upper[i] == bytes[i] - 'a' + 'A' && boundary[i],
+            "UpperAscii changed byte " + std::to_string(i));
     }
 
     const size_t at = common::FindGbk(bytes, needle);
     if (at != std::string::npos) {
-        FUZZ_CHECK(bytes.compare(at, needle.size(), needle) == 0 && AtBoundary(bytes, at),
+        FUZZ_CHECK(bytes.compare(at, needle.size(), needle) == 0 && boundary[at],
                    "FindGbk matched at " + std::to_string(at));
     } else if (!needle.empty()) {
         for (size_t p = bytes.find(needle); p != std::string::npos; p = bytes.find(needle, p + 1))
-            FUZZ_CHECK(!AtBoundary(bytes, p), "FindGbk missed a match at " + std::to_string(p));
+            FUZZ_CHECK(!boundary[p], "FindGbk missed a match at " + std::to_string(p));
     }
 }
 
