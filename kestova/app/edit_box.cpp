@@ -22,6 +22,18 @@ CEditBox::CEditBox(QWidget* parent) : QPlainTextEdit(parent) {
     // No limit on the text: a query may list every draw of every game.
     setMaximumBlockCount(0);
     connect(document(), &QTextDocument::contentsChanged, this, &CEditBox::OnContentsChanged);
+    // The box moves its first line in many ways (keys, caret moves, its own
+    // scrolls, a new layout) and sets its scroll bar with the bar's signals
+    // blocked; every one of them asks for a repaint of the view, though.
+    connect(this, &QPlainTextEdit::updateRequest, this, &CEditBox::CheckFirstVisibleLine);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CEditBox::CheckFirstVisibleLine);
+}
+
+void CEditBox::CheckFirstVisibleLine() {
+    const int line = FirstVisibleLine();
+    if (line == m_firstVisibleLine) return;
+    m_firstVisibleLine = line;
+    emit FirstVisibleLineChanged();
 }
 
 void CEditBox::OnContentsChanged() {
@@ -43,6 +55,8 @@ bool CEditBox::SetTextGbk(const std::string& gbkCrLf) {
     m_settingText = true;
     setPlainText(EditTextToQString(gbkCrLf));
     m_settingText = false;
+    // The view's return to the top that comes with a new text is no scroll.
+    m_firstVisibleLine = FirstVisibleLine();
     m_synced = gbkCrLf;
     m_dirty = false;
     return true;

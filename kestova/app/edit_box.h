@@ -36,13 +36,18 @@ signals:
     // The user changed the text (typing, paste, cut, undo); not sent when the
     // program sets it.
     void EditedByUser();
+    // The first visible line is another one, whatever moved it; not sent
+    // when the program sets the text (SetTextGbk), which shows its top.
+    void FirstVisibleLineChanged();
 
 private:
     void OnContentsChanged();
+    void CheckFirstVisibleLine();
 
     std::string m_synced;  // GBK text last set or read, valid while !m_dirty
     bool m_dirty = false;
     bool m_settingText = false;
+    int m_firstVisibleLine = 0;
 };
 
 }  // namespace kestova

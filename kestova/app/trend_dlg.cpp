@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <cstdio>
 #include <vector>
@@ -171,7 +170,7 @@ void CTrendDlg::CreateControls() {
     connect(m_comboCommands, &QComboBox::currentIndexChanged, this, [this] { LoadCommandSql(); });
     connect(m_comboLines, &QComboBox::currentIndexChanged, this, [this] { OnLinesChanged(); });
     connect(m_editResults, &CEditBox::EditedByUser, this, [this] { OnResultsChanged(); });
-    connect(m_editResults->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    connect(m_editResults, &CEditBox::FirstVisibleLineChanged, this, [this] {
         if (!m_settingResults) OnResultsChanged();
     });
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QtTest>
 #include <memory>
 
@@ -92,6 +93,20 @@ int CountColour(const QImage& image, const QRect& rect, QRgb colour) {
     return n;
 }
 
+// Counts the paints of the chart area (left of the control column).
+class CChartPaintCounter : public QObject {
+public:
+    int m_paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(event)->region().intersects(QRect(0, 0, 697, 541)))
+            ++m_paints;
+        return false;
+    }
+};
+
 class CPaintCounter : public QObject {
 public:
     int m_paints = 0;
@@ -140,6 +155,8 @@ private slots:
     void recordCountAtStart_data();
     void recordCountAtStart();
     void chartFollowsResultsBox();
+    void chartFollowsEveryScroll_data();
+    void chartFollowsEveryScroll();
     void longCountKeepsAllDigits_data();
     void longCountKeepsAllDigits();
     void userEditsAreToldApart();
@@ -734,6 +751,62 @@ void TestTrendDlg::chartFollowsResultsBox() {
     Sql()->setPlainText("select * from 7lc");
     image = m_dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(image.pixel(110, 203), m_dlg->palette().color(QPalette::Window).rgb());
+}
+
+// Every way the results box's first visible line changes redraws the chart,
+// not only the wheel and the scroll bar.
+void TestTrendDlg::chartFollowsEveryScroll_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+Home") << "ctrl+home";
+    QTest::newRow("PageUp") << "pageup";
+    QTest::newRow("Down past the last visible line") << "down";
+    QTest::newRow("caret moved by the program") << "caret";
+    QTest::newRow("scrolled by the program") << "scroll";
+    QTest::newRow("smaller text at the end") << "smaller";
+}
+
+void TestTrendDlg::chartFollowsEveryScroll() {
+    QFETCH(QString, how);
+    CreateDatabaseWithDraws();
+    MakeDialog();
+    std::string text;
+    for (int i = 0; i < 120; ++i) text += "01 02 03 04 05 01 02\r\n";
+    m_dlg->State().m_strResults = text;
+    m_dlg->State().m_strSql = "select * from dlt";
+    m_dlg->PushMembers();
+    CEditBox* box = Results();
+    box->setFocus();
+    // Caret and view in the middle of the text.
+    QTextCursor cursor(box->document()->findBlockByNumber(60));
+    box->setTextCursor(cursor);
+    box->verticalScrollBar()->setValue(how == "smaller" ? box->verticalScrollBar()->maximum() : 60);
+    const int before = box->FirstVisibleLine();
+    QVERIFY(before >= 60);
+    const int visible = box->viewport()->height() / box->fontMetrics().lineSpacing();
+
+    CChartPaintCounter paints;
+    QCoreApplication::processEvents();
+    m_dlg->installEventFilter(&paints);
+    if (how == "ctrl+home") {
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    } else if (how == "pageup") {
+        QTest::keyClick(box, Qt::Key_PageUp);
+    } else if (how == "down") {
+        for (int i = 0; i <= visible; ++i) QTest::keyClick(box, Qt::Key_Down);
+    } else if (how == "caret") {
+        box->setTextCursor(QTextCursor(box->document()->findBlockByNumber(5)));
+        box->ensureCursorVisible();
+    } else if (how == "scroll") {
+        box->centerCursor();
+        box->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    } else if (how == "smaller") {
+        QFont small = box->font();
+        small.setPixelSize(6);
+        box->setFont(small);
+    }
+    QTRY_VERIFY(box->FirstVisibleLine() != before);
+    QTRY_VERIFY(paints.m_paints > 0);
+    m_dlg->removeEventFilter(&paints);
 }
 
 void TestTrendDlg::longCountKeepsAllDigits_data() {
