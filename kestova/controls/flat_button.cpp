@@ -194,7 +194,11 @@ void CFlatButton::MoveFocusPastSelf() {
 
 bool CFlatButton::event(QEvent* event) {
     const bool handled = QPushButton::event(event);
-    if (event->type() == QEvent::ApplicationPaletteChange) {
+    if (event->type() == QEvent::WindowDeactivate) {
+        // Qt sends ActivationChange to the window alone; its children hear of
+        // the deactivation only through this event.
+        EndHover();
+    } else if (event->type() == QEvent::ApplicationPaletteChange) {
         ResetStateColors();
         update();
     } else if (event->type() == QEvent::PaletteChange) {

@@ -251,6 +251,8 @@ void TestFlatButton::hoverEnds_data() {
     QTest::newRow("pointer moves outside while captured") << "outside";
     QTest::newRow("focus lost") << "focus";
     QTest::newRow("window deactivated") << "deactivate";
+    // Deactivation alone, without the loss of focus that comes with it.
+    QTest::newRow("window deactivated, focus on another button") << "deactivate unfocused";
     QTest::newRow("button disabled") << "disable";
 }
 
@@ -258,7 +260,7 @@ void TestFlatButton::hoverEnds() {
     QFETCH(QString, how);
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    m_button->setFocus();
+    (how == "deactivate unfocused" ? m_other : m_button)->setFocus();
     MoveMouse(*m_button, m_button->rect().center());
     QVERIFY(m_button->IsHovered());
 
@@ -269,7 +271,7 @@ void TestFlatButton::hoverEnds() {
         MoveMouse(*m_button, QPoint(-5, -5));
     } else if (how == "focus") {
         m_other->setFocus();
-    } else if (how == "deactivate") {
+    } else if (how.startsWith("deactivate")) {
         QWidget other;
         other.show();
         other.activateWindow();
