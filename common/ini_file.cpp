@@ -1,22 +1,54 @@
 // Private-profile INI reader and writer.
 #include "common/ini_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace common {
 namespace {
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+enum class ReadResult { Missing, Read, Failed };
+
+// Reads the whole file, checking every read: a file that exists but cannot be
+// read to its end (no permission, a folder, an I/O error part-way) is Failed,
+// never taken for an empty or shorter file. st receives the file's status.
+ReadResult ReadWholeFile(const std::string& path, std::string& out, struct stat* st) {
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat own {};
+    if (!st) st = &own;
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        ::close(fd);
+        return ReadResult::Failed;
+    }
+    out.reserve(static_cast<size_t>(st->st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            out.clear();
+            return ReadResult::Failed;
+        }
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ReadResult::Read;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -82,22 +114,118 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
     return true;
 }
 
-bool Lookup(const std::string& path, const std::string& section, const std::string& key,
-            std::string& value) {
-    std::string text;
-    if (!ReadFile(path, text)) return false;
-    bool inSection = false;
+// The file as read once: its identity when it was read, and for each
+// "section\0key" (ASCII lower case) the value of the first such key in the
+// file order, as a lookup walking the whole file would find it.
+struct CIndexedFile {
+    struct stat identity {};
+    bool exists = false;
+    bool racy = true;  // changed too recently for its time stamp to tell a later edit
+    std::unordered_map<std::string, std::string> values;
+};
+
+std::string IndexKey(std::string_view section, std::string_view key) {
+    std::string k;
+    k.reserve(section.size() + key.size() + 1);
+    for (char c : section) k += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    k += '\0';
+    for (char c : key) k += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return k;
+}
+
+void IndexText(const std::string& text, CIndexedFile& file) {
     const std::string_view all(text);
+    std::string_view section;
+    bool inSection = false;  // text before the first header belongs to no section
     for (const Line& l : SplitLines(text)) {
         std::string_view line = all.substr(l.begin, l.end - l.begin), name, k, v;
         if (SectionName(line, name)) {
-            inSection = EqualNoCase(name, section);
-        } else if (inSection && KeyValue(line, k, v) && EqualNoCase(k, key)) {
-            value = std::string(v);
-            return true;
+            section = name;
+            inSection = true;
+        } else if (inSection && KeyValue(line, k, v)) {
+            file.values.emplace(IndexKey(section, k), std::string(v));
         }
     }
-    return false;
+}
+
+bool SameIdentity(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// A file changed within the resolution of its time stamps may change again
+// without its stamp moving; such a read is not trusted for the next lookup.
+bool ChangedRecently(const struct stat& st, const timespec& readStart) {
+    const bool coarse = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+    const long long marginNs = coarse ? 2'000'000'000LL : 20'000'000LL;
+    auto ns = [](const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; };
+    const long long changed = std::max(ns(st.st_mtim), ns(st.st_ctim));
+    return ns(readStart) - changed < marginNs;
+}
+
+// Settings are read by many lookups in a row (a command list is two hundred),
+// so each file is read and indexed once and kept while its size, time stamps
+// and identity stay the same: an edit made on disk is seen by the next lookup.
+class CIniCache {
+public:
+    bool Lookup(const std::string& path, const std::string& section, const std::string& key,
+                std::string& value) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::shared_ptr<const CIndexedFile> file = Current(path);
+        if (!file->exists) return false;
+        auto it = file->values.find(IndexKey(section, key));
+        if (it == file->values.end()) return false;
+        value = it->second;
+        return true;
+    }
+
+    void Forget(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_files.erase(path);
+    }
+
+private:
+    std::shared_ptr<const CIndexedFile> Current(const std::string& path) {
+        struct stat st {};
+        const bool exists = ::stat(path.c_str(), &st) == 0;
+        auto it = m_files.find(path);
+        if (it != m_files.end()) {
+            const CIndexedFile& cached = *it->second;
+            if (!exists && !cached.exists) return it->second;
+            if (exists && cached.exists && !cached.racy && SameIdentity(st, cached.identity))
+                return it->second;
+        }
+        auto file = std::make_shared<CIndexedFile>();
+        timespec readStart{};
+        ::clock_gettime(CLOCK_REALTIME, &readStart);
+        std::string text;
+        struct stat readStat {};
+        // An unreadable file reads as a missing one: every lookup gives its default.
+        if (exists && ReadWholeFile(path, text, &readStat) == ReadResult::Read) {
+            file->exists = true;
+            file->identity = readStat;
+            file->racy = ChangedRecently(readStat, readStart);
+            IndexText(text, *file);
+        }
+        if (m_files.size() >= kMaxFiles) m_files.clear();
+        m_files[path] = file;
+        return file;
+    }
+
+    static constexpr size_t kMaxFiles = 16;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::shared_ptr<const CIndexedFile>> m_files;
+};
+
+CIniCache& Cache() {
+    static CIniCache cache;
+    return cache;
+}
+
+bool Lookup(const std::string& path, const std::string& section, const std::string& key,
+            std::string& value) {
+    return Cache().Lookup(path, section, key, value);
 }
 
 }  // namespace
@@ -138,14 +266,30 @@ int GetProfileInt(const std::string& path, const std::string& section, const std
 
 bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value) {
+    // A link is followed, so that the file it names is updated and the link stays.
+    std::string target = path;
+    struct stat linkStat {};
+    if (::lstat(path.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (!resolved) return false;
+        target = resolved;
+        std::free(resolved);
+    }
     std::string text;
-    ReadFile(path, text);
+    struct stat original {};
+    const ReadResult read = ReadWholeFile(target, text, &original);
+    // Rewriting a file that could not be read whole would lose the rest of it.
+    if (read == ReadResult::Failed) return false;
+    const bool exists = read == ReadResult::Read;
+    Cache().Forget(path);
+    Cache().Forget(target);
+
     // Keep the file's own line break style; new files get CR LF.
     std::string eol = "\r\n";
     if (size_t lf = text.find('\n'); lf != std::string::npos && (lf == 0 || text[lf - 1] != '\r'))
         eol = "\n";
     std::vector<Line> lines = SplitLines(text);
-    bool inSection = false, sectionFound = false;
+    bool inSection = false, sectionFound = false, replaced = false;
     size_t insertAt = std::string::npos;  // after the section's last key line
     for (const Line& l : lines) {
         const std::string line = text.substr(l.begin, l.end - l.begin);
@@ -162,11 +306,14 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
         if (!inSection) continue;
         if (KeyValue(line, k, v) && EqualNoCase(k, key)) {
             text.replace(l.begin, l.end - l.begin, key + "=" + value);
-            goto write;
+            replaced = true;
+            break;
         }
         if (!Trim(line).empty()) insertAt = l.next;
     }
-    if (sectionFound) {
+    if (replaced) {
+        // the key's line holds the new value
+    } else if (sectionFound) {
         std::string add = key + "=" + value + eol;
         if (insertAt > 0 && insertAt == text.size() && text.back() != '\n') add = eol + add;
         text.insert(insertAt, add);
@@ -174,15 +321,51 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
         if (!text.empty() && text.back() != '\n') text += eol;
         text += "[" + section + "]" + eol + key + "=" + value + eol;
     }
-write:
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out) return false;
+
+    // The new text goes to a file of its own in the same folder, reaches the
+    // disk, and only then replaces the old one: a crash or a full disk leaves
+    // either the old file or the new one, never a part of either.
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = (slash == std::string::npos ? "" : folder) + "." + name + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    if (exists) {
+        ok = ::fchmod(fd, original.st_mode & 07777) == 0;
+        // Only root can give the file back to its owner (others own what they
+        // write anyway); a file system without owners is no reason to fail.
+        if (ok && ::geteuid() == 0 && (original.st_uid != 0 || original.st_gid != 0))
+            (void)!::fchown(fd, original.st_uid, original.st_gid);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ok = ::fchmod(fd, 0666 & ~mask) == 0;
     }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    if (ok) ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself is made lasting by a sync of the folder; a folder that
+    // cannot be opened for it does not undo a write that has happened.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 }  // namespace common

@@ -2,7 +2,8 @@
 // section and key names compare without regard to ASCII case, values are
 // trimmed and cut to the caller's buffer (254 bytes by default), integers are
 // read from their leading digits, and a write keeps the rest of the file as it
-// stood, byte for byte.
+// stood, byte for byte. A file is read and indexed once and kept while it stays
+// unchanged on disk, so a series of lookups costs one read.
 #pragma once
 
 #include <string>
@@ -21,7 +22,10 @@ int GetProfileInt(const std::string& path, const std::string& section, const std
                   int defaultValue);
 
 // Writes key=value into [section], creating the file, the section or the key as
-// needed. Returns false when the file cannot be written.
+// needed. Returns false, and leaves the file as it was, when the file cannot be
+// written or when it exists but cannot be read to its end. The new text goes
+// through a temporary file in the same folder that reaches the disk before it
+// replaces the old one, with the old one's permissions.
 bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value);
 

@@ -211,10 +211,14 @@ void CPrizeDlg::SaveSettings() {
     const QString* members[] = {&m_strWin, &m_strFrontBankers, &m_strFrontDrags, &m_strBackBankers,
                                 &m_strBackDrags};
     const char* keys[] = {"ZJH", "QQD", "QQT", "HQD", "HQT"};
-    // A settings file that cannot be written is not worth a message on the way out.
-    for (int i = 0; i < 5; ++i)
-        common::WriteProfileString(kIniPath, kSection, keys[i], SettingValue(*members[i]));
-    common::WriteProfileString(kIniPath, kSection, "ZJ", std::to_string(m_extra));
+    // A settings file that cannot be written is not worth a message on the way
+    // out. After one failed write the file is left alone: each write rewrites
+    // the whole file, and the next would fail the same way.
+    bool written = true;
+    for (int i = 0; written && i < 5; ++i)
+        written =
+            common::WriteProfileString(kIniPath, kSection, keys[i], SettingValue(*members[i]));
+    if (written) common::WriteProfileString(kIniPath, kSection, "ZJ", std::to_string(m_extra));
     UpdateData(false);
 }
 

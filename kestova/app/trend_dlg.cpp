@@ -44,6 +44,8 @@ const char* const kSettingsFile = "./Kestova.ini";
 const char* const kConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db";
 const char* const kPrizeCalculator = "./Pellumo.dll";
 const char* const kOpenFailedMessage = "can't open dictionary file.";
+const char* const kSettingNotSavedMessage =
+    "Kestova.ini cannot be read or written: the setting stays as it was.";
 
 // Height of a closed combo box; the dialog units of a combo box give the
 // height with its list dropped down.
@@ -406,7 +408,12 @@ void CTrendDlg::OnResultsChanged() { DrawChart(); }
 
 void CTrendDlg::OnLinesChanged() {
     const std::string value = QStringToGbk(m_comboLines->currentText());
-    common::WriteProfileString(kSettingsFile, "OPTION", "Analyse_DLT_LINE", value);
+    if (common::WriteProfileString(kSettingsFile, "OPTION", "Analyse_DLT_LINE", value)) return;
+    // The analyses read the depth from the file: the box goes back to what they will use.
+    ShowMessage(kSettingNotSavedMessage);
+    const int lines = common::GetProfileInt(kSettingsFile, "OPTION", "Analyse_DLT_LINE", 2);
+    const QSignalBlocker blocker(m_comboLines);
+    m_comboLines->setCurrentIndex(lines == 3 ? 1 : 0);
 }
 
 void CTrendDlg::OnStartPrizeCalculator() { m_launcher->Start(kPrizeCalculator); }
