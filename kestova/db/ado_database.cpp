@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -202,6 +203,54 @@ std::string DataSourceOf(const std::string& connection) {
     return {};
 }
 
+// Whether SQLite can write the database: the file itself, and its folder for
+// the log and shared-memory files beside it.
+bool CanWriteDatabaseAt(const std::string& path) {
+    if (::access(path.c_str(), W_OK) != 0) return false;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// A log that holds rows not yet folded into the database file.
+bool HasPendingLog(const std::string& path) {
+    struct stat st {};
+    return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// path as the path of a "file:" URI: the characters a URI gives a meaning of
+// its own are escaped.
+std::string UriPath(const std::string& path) {
+    std::string out;
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int ReadSchemaVersion(sqlite3* db, int& version) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            version = sqlite3_column_int(stmt, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    if (rc != SQLITE_OK) rc = sqlite3_extended_errcode(db);
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
 }  // namespace
 
 struct CAdoDatabase::Impl {
@@ -221,6 +270,9 @@ struct CAdoDatabase::Impl {
     bool hasRow = false;              // positioned on a row (not at end)
     int retryAttempts = 10;
     int retryWaitMs = 100;
+    bool readOnly = false;            // opened for reading only: no update can succeed
+    int lastFailureCode = SQLITE_OK;  // SQLite's primary code of the last failed Execute
+    std::string path;                 // UTF-8, as opened
 
     void ClearCache() {
         for (CachedStatement& c : cache) sqlite3_finalize(c.stmt);
@@ -304,32 +356,41 @@ bool CAdoDatabase::Open(const std::string& connectionString) {
     if (S_ISDIR(st.st_mode))
         return fail({kErrGeneral, "'" + path + "' is a folder, not a database file.", "08001"});
 
-    // Read-write only: the program never creates its database.
+    // The program never creates its database. Where the file or its folder
+    // cannot be written (a read-only medium, a shared folder) the database is
+    // still read: it opens read-only, and updates say why they cannot run.
+    const bool readOnly = !CanWriteDatabaseAt(path);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        DbError e = SqliteError(db, rc);
-        e.description = "Cannot open '" + path + "': " + e.description;
-        e.sqlState = "08001";
-        sqlite3_close(db);
-        return fail(e);
-    }
-    sqlite3_extended_result_codes(db, 1);
-
-    // Opening is lazy: reading the schema is what tells a database from any other file.
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &stmt, nullptr);
+    int rc = SQLITE_OK;
     int schemaVersion = 0;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            schemaVersion = sqlite3_column_int(stmt, 0);
-            rc = SQLITE_OK;
+    for (int pass = 0; pass < 2; ++pass) {
+        // A database in WAL mode needs its shared-memory file beside it; in a
+        // folder where that cannot be made, a database without a pending log
+        // is read as a file that nothing changes.
+        const bool immutable = pass == 1;
+        const std::string name = immutable ? "file:" + UriPath(path) + "?immutable=1" : path;
+        const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                          (immutable ? SQLITE_OPEN_URI : 0);
+        rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            DbError e = SqliteError(db, rc);
+            e.description = "Cannot open '" + path + "': " + e.description;
+            e.sqlState = "08001";
+            sqlite3_close(db);
+            return fail(e);
         }
+        sqlite3_extended_result_codes(db, 1);
+        // Opening is lazy: reading the schema is what tells a database from any other file.
+        rc = ReadSchemaVersion(db, schemaVersion);
+        if (pass == 0 && readOnly && (rc & 0xff) == SQLITE_CANTOPEN && !HasPendingLog(path)) {
+            sqlite3_close(db);
+            db = nullptr;
+            continue;
+        }
+        break;
     }
     DbError verifyError;
     if (rc != SQLITE_OK) verifyError = SqliteError(db, rc);
-    sqlite3_finalize(stmt);
     if (rc == SQLITE_NOTADB || (rc == SQLITE_OK && schemaVersion == 0)) {
         // An empty file reads as a database without tables; it is no draw database either.
         sqlite3_close(db);
@@ -352,12 +413,14 @@ bool CAdoDatabase::Open(const std::string& connectionString) {
     // keeps its journal mode; reading still works.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    // The syncs happen at checkpoints only. An import commits every row on
-    // its own, so checkpoints every 10,000 pages (about 40 MB of log) rather
-    // than every 1,000 keep the syncs few; closing folds the log in anyway.
-    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=10000", nullptr, nullptr, nullptr);
+    // The syncs happen at checkpoints only. The log is folded back every
+    // 1,000 pages (about 4 MB, what a checkpoint may need free beside the
+    // database), at the end of each import and when the database closes.
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=1000", nullptr, nullptr, nullptr);
 
     m_impl->db = db;
+    m_impl->readOnly = readOnly;
+    m_impl->path = path;
     m_impl->hasResultSet = true;
     return true;
 }
@@ -375,6 +438,7 @@ bool CAdoDatabase::Execute(const std::string& sql, const std::vector<DbParam>& p
         return false;
     }
 
+    d.lastFailureCode = SQLITE_OK;
     for (int attempt = 0; attempt < d.retryAttempts; ++attempt) {
         CloseResultSet();
         DbError error;
@@ -428,14 +492,52 @@ bool CAdoDatabase::Execute(const std::string& sql, const std::vector<DbParam>& p
                 if (!d.hasRow) sqlite3_reset(stmt);
                 return true;
             }
-            error = SqliteError(d.db, sqlite3_extended_errcode(d.db));
+            const int code = sqlite3_extended_errcode(d.db);
+            error = SqliteError(d.db, code);
+            d.lastFailureCode = code & 0xff;
+            if (d.lastFailureCode == SQLITE_READONLY && d.readOnly)
+                error.description = "The database '" + d.path +
+                                    "' is open for reading only, as the file or its folder "
+                                    "cannot be written: updates are not possible there.";
             sqlite3_reset(stmt);
+        } else {
+            d.lastFailureCode = SQLITE_ERROR;
         }
         fail(error);
         if (m_sqlState != kStateGeneral) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(d.retryWaitMs));
     }
     return false;
+}
+
+bool CAdoDatabase::IsReadOnly() const { return m_impl->db && m_impl->readOnly; }
+
+bool CAdoDatabase::LastErrorStopsUpdates() const {
+    switch (m_impl->lastFailureCode) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_PERM:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CAdoDatabase::Checkpoint() {
+    Impl& d = *m_impl;
+    if (!d.db || d.readOnly) return false;
+    // An open result set would hold a read mark that keeps the log in use.
+    CloseResultSet();
+    int logPages = -1, folded = -1;
+    const int rc =
+        sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logPages, &folded);
+    return rc == SQLITE_OK;
 }
 
 namespace {
@@ -516,6 +618,8 @@ void CAdoDatabase::Close() {
     d.ClearCache();
     if (d.db) sqlite3_close(d.db);
     d.db = nullptr;
+    d.readOnly = false;
+    d.lastFailureCode = SQLITE_OK;
     d.hasResultSet = false;
 }
 

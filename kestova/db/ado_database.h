@@ -62,6 +62,18 @@ public:
     // Retries of a busy or locked database: attempts and wait in milliseconds.
     void SetRetryPolicy(int attempts, int waitMs);
 
+    // Opened for reading only: the file or its folder cannot be written, so
+    // every update fails (with a message that says so).
+    bool IsReadOnly() const;
+    // The last Execute failed for a reason that is not the statement's own and
+    // that the next statement would meet as well: the database is busy or
+    // locked after the retries, read-only, full, unreadable or damaged.
+    bool LastErrorStopsUpdates() const;
+    // Folds the write-ahead log back into the database file and empties it,
+    // so that it takes no room until the next change. False when some of it
+    // could not be folded (another reader, a full disk); the next try goes on.
+    bool Checkpoint();
+
 private:
     struct Impl;
     Impl* m_impl;

@@ -85,8 +85,20 @@ int ImportDrawFile(CTrendState& state, GameCode game, const std::string& path) {
     // Fixed for the whole import: rows added now do not move it. An empty
     // table or a failed query gives the empty text, that is issue 0. RunQuery
     // reverses the rows when the SQL box says TOP, which one row never notices.
+    // Only issues of digits that read exactly as a 32-bit number count, longer
+    // ones first: a stray text or an oversized number stored by an older
+    // database would otherwise count as the newest and hide every new draw.
     const std::string newest =
-        RunQuery(state, std::string("select top 1 qs from ") + info.table + " order by qs desc");
+        RunQuery(state, std::string("select top 1 qs from ") + info.table +
+                            " where len(qs) between 1 and 9 and not qs like '*[!0-9]*'"
+                            " order by len(qs) desc, qs desc");
+    CAdoDatabase& database = state.m_database;
+    if (database.LastErrorStopsUpdates()) {
+        // Busy, locked or unreadable: RunQuery has said so once; every insert would too.
+        std::fclose(file);
+        host.SetCaption(savedCaption);
+        return 0;
+    }
     const int storedIssue = common::LeadingInt(newest);
 
     const std::string insert = InsertStatement(info);
@@ -109,12 +121,21 @@ int ImportDrawFile(CTrendState& state, GameCode game, const std::string& path) {
                                    : DbParam::Number(std::move(value)));
         }
         if (game == GameCode::DLT) params.push_back(DbParam::Text(""));
-        // A refused row has been shown by RunQuery; the import goes on.
+        // A refused row has been shown by RunQuery; the import goes on. A
+        // database that refuses every row (locked by another program after
+        // the retries, read-only, full) has been shown once and stops this
+        // game's import: the rows stored so far stay, and the next update
+        // goes on from the newest of them.
         RunQuery(state, insert, params);
         ++count;
         host.SetCaption(ProgressText(progressFormat, count));
+        if (database.LastErrorStopsUpdates()) break;
     }
     std::fclose(file);
+    // The log of this import's commits goes back into the database file now
+    // rather than waiting for more, so it takes no room on the disk; a fold
+    // that failed for want of space is done again by the next import.
+    if (!database.IsReadOnly()) database.Checkpoint();
     host.SetCaption(savedCaption);
     return count;
 }
