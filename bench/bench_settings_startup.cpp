@@ -18,8 +18,8 @@
 #include <sstream>
 #include <string>
 
-#include "kestova/app/message_box.h"
 #include "kestova/app/trend_dlg.h"
+#include "qtwidgets/message_box.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ private:
 
 void BM_StartUpWithLargestSettings(benchmark::State& state) {
     CWorkFolder folder;
-    kestova::CMessageBox::SetRecording(true);
+    qtwidgets::CMessageBox::SetRecording(true);
     int round = 0;
     double worstMs = 0;
     for (auto _ : state) {
@@ -103,7 +103,7 @@ BENCHMARK(BM_StartUpWithLargestSettings)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_ChangeOfCommand(benchmark::State& state) {
     CWorkFolder folder;
-    kestova::CMessageBox::SetRecording(true);
+    qtwidgets::CMessageBox::SetRecording(true);
     kestova::CTrendDlg dialog;
     dialog.OnInitDialog();
     auto* commands = dialog.findChild<QComboBox*>(QStringLiteral("combo1003"));

@@ -193,6 +193,16 @@ TEST_F(DatabaseTest, BindsParametersAsValuesNeverAsText) {
         bool ok;
         const char* stored;  // "qs|rq|h1|h2|h3" when ok, else the start of the error text
     };
+    // The binding is shown on the table as the first databases made it, without
+    // the rules on issues and number ranges, which would refuse some of these
+    // values before they are stored.
+    {
+        CRawConnection raw("DLT.db");
+        raw.Exec(
+            "DROP TABLE p3; CREATE TABLE p3 (QS TEXT COLLATE NOCASE NOT NULL PRIMARY KEY,"
+            " RQ TEXT COLLATE NOCASE CHECK (RQ IS NULL OR date(RQ) IS NOT NULL),"
+            " H1 INTEGER, H2 INTEGER, H3 INTEGER) STRICT");
+    }
     const std::string quote = "07'); delete from p3; --";
     const Case cases[] = {
         {"numbers with leading zeros",
@@ -341,6 +351,9 @@ TEST_F(DatabaseTest, RunsOnlyOneStatement) {
 TEST_F(DatabaseTest, ErrorWhileReadingRowsIsThrownWithItsMessage) {
     CRawConnection raw("DLT.db");
     raw.Exec("insert into p3 (QS,RQ,H1,H2,H3) values ('04001','2004-11-14',1,9,2)");
+    // A number far outside the draw numbers' range, as a database made by the
+    // earlier rules, or another program, can hold it.
+    raw.Exec("PRAGMA ignore_check_constraints = 1");
     raw.Exec(
         "insert into p3 (QS,RQ,H1,H2,H3) values ('04002','2004-11-16',-9223372036854775807-1,1,7)");
     raw.Exec("create view p3_abs as select qs, abs(h1) as a from p3");

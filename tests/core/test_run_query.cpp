@@ -177,7 +177,11 @@ TEST_F(RunQueryTest, FailedOrRowlessStatementsEmptyTheResults) {
 }
 
 TEST_F(RunQueryTest, ErrorWhileReadingKeepsTheRowsBefore) {
-    RawExec("insert into dlt (QS,RQ,H1) values ('07006','2007-06-11',-9223372036854775807-1)");
+    // A number far outside the draw numbers' range, as a database made by the
+    // earlier rules, or another program, can hold it.
+    RawExec(
+        "PRAGMA ignore_check_constraints = 1;"
+        "insert into dlt (QS,RQ,H1) values ('07006','2007-06-11',-9223372036854775807-1)");
     RawExec("insert into dlt (QS,RQ,H1) values ('07007','2007-06-13',3)");
     RawExec("create view dlt_abs as select qs, abs(h1) as a from dlt");
     struct Case {
