@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "common/ascii_case.h"
+
 namespace common {
 namespace {
 
@@ -98,8 +100,8 @@ std::string UpperAscii(std::string_view gbk) {
         unsigned char c = static_cast<unsigned char>(out[i]);
         if (IsGbkLeadByte(c) && i + 1 < out.size()) {
             ++i;
-        } else if (c >= 'a' && c <= 'z') {
-            out[i] = static_cast<char>(c - 'a' + 'A');
+        } else {
+            out[i] = AsciiUpper(out[i]);
         }
     }
     return out;

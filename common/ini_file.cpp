@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/ascii_case.h"
+
 namespace common {
 namespace {
 
@@ -49,18 +51,6 @@ ReadResult ReadWholeFile(const std::string& path, std::string& out, struct stat*
     }
     ::close(fd);
     return ReadResult::Read;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -127,9 +117,9 @@ struct CIndexedFile {
 std::string IndexKey(std::string_view section, std::string_view key) {
     std::string k;
     k.reserve(section.size() + key.size() + 1);
-    for (char c : section) k += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    for (char c : section) k += AsciiLower(c);
     k += '\0';
-    for (char c : key) k += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    for (char c : key) k += AsciiLower(c);
     return k;
 }
 
@@ -296,7 +286,7 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
         std::string_view name, k, v;
         if (SectionName(line, name)) {
             if (inSection) break;
-            inSection = EqualNoCase(name, section);
+            inSection = EqualsNoCaseAscii(name, section);
             if (inSection) {
                 sectionFound = true;
                 insertAt = l.next;
@@ -304,7 +294,7 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
             continue;
         }
         if (!inSection) continue;
-        if (KeyValue(line, k, v) && EqualNoCase(k, key)) {
+        if (KeyValue(line, k, v) && EqualsNoCaseAscii(k, key)) {
             text.replace(l.begin, l.end - l.begin, key + "=" + value);
             replaced = true;
             break;

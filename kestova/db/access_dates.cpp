@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/ascii_case.h"
+
 namespace kestova {
 
 namespace {
@@ -57,7 +59,7 @@ bool ParseTime(std::string_view s, size_t& pos, int32_t& seconds) {
     size_t p = pos;
     while (p < s.size() && IsBlank(s[p])) ++p;
     int meridian = 0;
-    auto upper = [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); };
+    auto upper = [](char c) { return common::AsciiUpper(c); };
     if (p < s.size() && (upper(s[p]) == 'A' || upper(s[p]) == 'P')) {
         meridian = upper(s[p]) == 'A' ? 1 : 2;
         ++p;
@@ -272,7 +274,7 @@ bool ParseDateInterval(std::string_view text, DateInterval& interval) {
     std::string t;
     for (char c : text) {
         if (IsBlank(c)) continue;
-        t += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        t += common::AsciiLower(c);
     }
     if (t == "yyyy")
         interval = DateInterval::Year;

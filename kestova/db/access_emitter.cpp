@@ -4,27 +4,21 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/ascii_case.h"
 #include "kestova/db/access_dates.h"
-#include "kestova/db/access_functions.h"
 #include "kestova/db/access_lexer.h"
+#include "kestova/db/draw_schema.h"
 
 namespace kestova {
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
-}
+using common::AsciiLowerCopy;
+using common::AsciiUpperCopy;
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
+bool SameName(const std::string& a, const std::string& b) {
+    return common::EqualsNoCaseAscii(a, b);
 }
-
-bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 bool IsNumeric(AccType t) {
     return t == AccType::Integer || t == AccType::Real || t == AccType::Bool;
@@ -39,47 +33,21 @@ AccType Unify(AccType a, AccType b) {
     return AccType::Unknown;
 }
 
-// The draw tables of the database and the types of their columns.
-struct CKnownTable {
-    const char* name;
-    int mainNumbers;
-    const char* extras;  // further integer columns after H1..Hn
-    bool hasT;
-};
-
-const CKnownTable kDrawTables[] = {
-    {"dlt", 5, "L1 L2", true}, {"ssq", 6, "L1", false}, {"3d", 3, "S1 S2 S3", false},
-    {"p3", 3, "", false},      {"p5", 5, "", false},    {"t22x5", 5, "", false},
-    {"7xc", 7, "", false},     {"7lc", 7, "L1", false},
-};
-
-const CKnownTable* FindDrawTable(const std::string& name) {
-    std::string l = Lower(name);
-    for (const auto& t : kDrawTables)
-        if (l == t.name) return &t;
-    return nullptr;
-}
-
-struct CTypedName {
-    std::string name;
-    AccType type;
-};
-
-std::vector<CTypedName> DrawTableColumns(const CKnownTable& t) {
-    std::vector<CTypedName> cols{{"QS", AccType::Text}, {"RQ", AccType::Date}};
-    for (int i = 1; i <= t.mainNumbers; ++i)
-        cols.push_back({"H" + std::to_string(i), AccType::Integer});
-    std::string extras = t.extras;
-    size_t pos = 0;
-    while (pos < extras.size()) {
-        size_t sp = extras.find(' ', pos);
-        if (sp == std::string::npos) sp = extras.size();
-        cols.push_back({extras.substr(pos, sp - pos), AccType::Integer});
-        pos = sp + 1;
+AccType AccTypeOf(CDrawColumn::Type type) {
+    switch (type) {
+        case CDrawColumn::Type::Integer:
+            return AccType::Integer;
+        case CDrawColumn::Type::Real:
+            return AccType::Real;
+        case CDrawColumn::Type::Date:
+            return AccType::Date;
+        case CDrawColumn::Type::Text:
+            break;
     }
-    if (t.hasT) cols.push_back({"T", AccType::Text});
-    return cols;
+    return AccType::Text;
 }
+
+bool IsDrawDateColumn(const std::string& name) { return SameName(name, kDrawDateColumn); }
 
 bool IsTextLike(AccType t) {
     return t == AccType::Text || t == AccType::Date || t == AccType::Unknown;
@@ -96,25 +64,55 @@ std::string FormatNumberLiteral(double v) {
     return buf;
 }
 
-bool IsAggregateName(const std::string& name) {
-    static const char* const kAggregates[] = {"COUNT", "SUM",   "AVG",    "MIN", "MAX", "FIRST",
-                                              "LAST",  "STDEV", "STDEVP", "VAR", "VARP"};
-    std::string upper = Upper(name);
-    for (const char* a : kAggregates)
-        if (upper == a) return true;
-    return false;
-}
-
-bool HasAggregate(const CExpr& e) {
-    if (e.kind == ExprKind::Call && IsAggregateName(e.text)) return true;
-    for (const auto& a : e.args)
-        if (HasAggregate(*a)) return true;
-    return false;
+bool IsAggregateCall(const CExpr& e) {
+    if (e.kind != ExprKind::Call) return false;
+    const CAccessFunction* f = FindAccessFunction(e.text);
+    return f && f->aggregate;
 }
 
 bool IsPosition(const CExpr& e) {
     return e.kind == ExprKind::Number &&
            e.text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "(a, b)" with each name quoted.
+std::string QuotedNameList(const std::vector<std::string>& names) {
+    std::string s = "(";
+    for (size_t i = 0; i < names.size(); ++i) s += (i ? ", " : "") + QuoteSqlName(names[i]);
+    return s + ")";
+}
+
+// The SQLite column type of a Jet type name; empty for a name Jet does not know.
+std::string SqliteColumnType(const std::string& jetType) {
+    static const char* const kText[] = {"TEXT",   "CHAR",         "VARCHAR",         "CHARACTER",
+                                        "STRING", "ALPHANUMERIC", "NCHAR",           "NVARCHAR",
+                                        "MEMO",   "LONGTEXT",     "LONGCHAR",        "NOTE",
+                                        "NTEXT",  "GUID",         "UNIQUEIDENTIFIER"};
+    static const char* const kInteger[] = {
+        "BYTE",    "TINYINT",  "INTEGER1", "SHORT",    "SMALLINT",      "INTEGER2",
+        "LONG",    "INT",      "INTEGER",  "INTEGER4", "YESNO",         "BIT",
+        "LOGICAL", "LOGICAL1", "BOOLEAN",  "COUNTER",  "AUTOINCREMENT", "IDENTITY"};
+    static const char* const kReal[] = {"SINGLE",  "REAL",   "FLOAT4",     "IEEESINGLE", "DOUBLE",
+                                        "FLOAT",   "FLOAT8", "IEEEDOUBLE", "NUMBER",     "NUMERIC",
+                                        "DECIMAL", "DEC",    "CURRENCY",   "MONEY"};
+    static const char* const kDate[] = {"DATETIME", "DATE", "TIME", "TIMESTAMP"};
+    static const char* const kBlob[] = {"BINARY", "VARBINARY", "LONGBINARY",
+                                        "IMAGE",  "OLEOBJECT", "GENERAL"};
+    auto in = [&](const char* const* list, size_t n) {
+        for (size_t k = 0; k < n; ++k)
+            if (jetType == list[k]) return true;
+        return false;
+    };
+    if (in(kText, std::size(kText))) return "TEXT COLLATE NOCASE";
+    if (in(kInteger, std::size(kInteger))) return "INTEGER";
+    if (in(kReal, std::size(kReal))) return "REAL";
+    if (in(kDate, std::size(kDate))) return "TEXT";
+    if (in(kBlob, std::size(kBlob))) return "BLOB";
+    return {};
+}
+
+bool IsCounterType(const std::string& jetType) {
+    return jetType == "COUNTER" || jetType == "AUTOINCREMENT" || jetType == "IDENTITY";
 }
 
 }  // namespace
@@ -135,6 +133,17 @@ std::string QuoteSqlText(const std::string& text) {
         out += c;
     }
     return out + "'";
+}
+
+CAccessEmitter::CSource CAccessEmitter::TableSource(const std::string& table,
+                                                    const std::string& key) {
+    CSource src;
+    src.key = key;
+    if (const auto* columns = FindDrawTableColumns(table)) {
+        src.known = src.drawTable = true;
+        for (const auto& c : *columns) src.columns.push_back({c.name, AccTypeOf(c.type)});
+    }
+    return src;
 }
 
 std::string CAccessEmitter::AsValue(const CEmitted& r) {
@@ -159,169 +168,124 @@ void CAccessEmitter::Unsupported(const std::string& what) const {
 
 std::string CAccessEmitter::EmitStatement(const CStatement& st) {
     switch (st.kind) {
-        case CStatement::Kind::Select: {
-            CShape shape;
-            const CSelectStmt& s = *st.select;
-            if (s.branches.size() == 1 && s.branches[0].core &&
-                !s.branches[0].core->intoTable.empty()) {
-                std::string target = s.branches[0].core->intoTable;
-                return "CREATE TABLE " + QuoteSqlName(target) + " AS " +
-                       EmitSelectStmt(s, nullptr, shape, true);
-            }
-            return EmitSelectStmt(s, nullptr, shape, false);
-        }
-        case CStatement::Kind::Insert: {
-            std::string sql = "INSERT INTO " + QuoteSqlName(st.table);
-            if (!st.columns.empty()) {
-                sql += " (";
-                for (size_t i = 0; i < st.columns.size(); ++i)
-                    sql += (i ? ", " : "") + QuoteSqlName(st.columns[i]);
-                sql += ")";
-            }
-            if (st.select) {
-                CShape shape;
-                return sql + " " + EmitSelectStmt(*st.select, nullptr, shape, false);
-            }
-            const CKnownTable* known = FindDrawTable(st.table);
-            std::vector<CTypedName> tableColumns;
-            if (known) tableColumns = DrawTableColumns(*known);
-            CScope empty;
-            sql += " VALUES (";
-            for (size_t i = 0; i < st.values.size(); ++i) {
-                CEmitted r = Emit(*st.values[i], empty);
-                std::string v = AsValue(r);
-                std::string target = i < st.columns.size() ? st.columns[i]
-                                     : st.columns.empty() && i < tableColumns.size()
-                                         ? tableColumns[i].name
-                                         : std::string();
-                // A draw date given as any date text is stored in the ISO form.
-                if (known && SameName(target, "RQ") && r.type != AccType::Date)
-                    v = "acc_datestore(" + v + ")";
-                sql += (i ? ", " : "") + v;
-            }
-            return sql + ")";
-        }
-        case CStatement::Kind::Update: {
-            CScope scope;
-            CSource src;
-            src.key = st.table;
-            const CKnownTable* known = FindDrawTable(st.table);
-            if (known) {
-                src.known = src.drawTable = true;
-                for (const auto& c : DrawTableColumns(*known))
-                    src.columns.push_back({c.name, c.type});
-            }
-            scope.sources.push_back(src);
-            scope.singleTable = true;
-            std::string sql = "UPDATE " + QuoteSqlName(st.table) + " SET ";
-            for (size_t i = 0; i < st.set.size(); ++i) {
-                const CExpr& target = *st.set[i].first;
-                CEmitted r = Emit(*st.set[i].second, scope);
-                std::string v = AsValue(r);
-                if (known && SameName(target.text, "RQ") && r.type != AccType::Date)
-                    v = "acc_datestore(" + v + ")";
-                sql += (i ? ", " : "") + QuoteSqlName(target.text) + " = " + v;
-            }
-            if (st.where) sql += " WHERE " + AsCondition(Emit(*st.where, scope, true));
-            return sql;
-        }
-        case CStatement::Kind::Delete: {
-            CScope scope;
-            CSource src;
-            src.key = st.table;
-            if (const CKnownTable* known = FindDrawTable(st.table)) {
-                src.known = src.drawTable = true;
-                for (const auto& c : DrawTableColumns(*known))
-                    src.columns.push_back({c.name, c.type});
-            }
-            scope.sources.push_back(src);
-            std::string sql = "DELETE FROM " + QuoteSqlName(st.table);
-            if (st.where) sql += " WHERE " + AsCondition(Emit(*st.where, scope, true));
-            return sql;
-        }
-        case CStatement::Kind::CreateTable: {
-            std::string sql = "CREATE TABLE " + QuoteSqlName(st.table) + " (";
-            bool counterKey = false;
-            for (size_t i = 0; i < st.columnDefs.size(); ++i) {
-                const CColumnDef& c = st.columnDefs[i];
-                static const char* const kText[] = {
-                    "TEXT",         "CHAR",  "VARCHAR",  "CHARACTER", "STRING",
-                    "ALPHANUMERIC", "NCHAR", "NVARCHAR", "MEMO",      "LONGTEXT",
-                    "LONGCHAR",     "NOTE",  "NTEXT",    "GUID",      "UNIQUEIDENTIFIER"};
-                static const char* const kInteger[] = {"BYTE",     "TINYINT",  "INTEGER1", "SHORT",
-                                                       "SMALLINT", "INTEGER2", "LONG",     "INT",
-                                                       "INTEGER",  "INTEGER4", "YESNO",    "BIT",
-                                                       "LOGICAL",  "LOGICAL1", "BOOLEAN"};
-                static const char* const kReal[] = {
-                    "SINGLE",     "REAL",   "FLOAT4",  "IEEESINGLE", "DOUBLE", "FLOAT",    "FLOAT8",
-                    "IEEEDOUBLE", "NUMBER", "NUMERIC", "DECIMAL",    "DEC",    "CURRENCY", "MONEY"};
-                static const char* const kDate[] = {"DATETIME", "DATE", "TIME", "TIMESTAMP"};
-                static const char* const kBlob[] = {"BINARY", "VARBINARY", "LONGBINARY",
-                                                    "IMAGE",  "OLEOBJECT", "GENERAL"};
-                auto in = [&](const char* const* list, size_t n) {
-                    for (size_t k = 0; k < n; ++k)
-                        if (c.type == list[k]) return true;
-                    return false;
-                };
-                std::string type;
-                bool counter =
-                    c.type == "COUNTER" || c.type == "AUTOINCREMENT" || c.type == "IDENTITY";
-                if (in(kText, std::size(kText)))
-                    type = "TEXT COLLATE NOCASE";
-                else if (in(kInteger, std::size(kInteger)) || counter)
-                    type = "INTEGER";
-                else if (in(kReal, std::size(kReal)))
-                    type = "REAL";
-                else if (in(kDate, std::size(kDate)))
-                    type = "TEXT";
-                else if (in(kBlob, std::size(kBlob)))
-                    type = "BLOB";
-                else
-                    throw CSqlTranslateError("Syntax error in field definition.");
-                sql += (i ? ", " : "") + QuoteSqlName(c.name) + " " + type;
-                if (counter) {
-                    bool otherKey = !st.primaryKey.empty();
-                    for (const auto& d : st.columnDefs)
-                        if (&d != &c && d.primaryKey) otherKey = true;
-                    if (otherKey || counterKey)
-                        Unsupported("a COUNTER field beside another primary key");
-                    // Only an INTEGER PRIMARY KEY numbers itself in SQLite.
-                    sql += " PRIMARY KEY AUTOINCREMENT";
-                    counterKey = true;
-                } else if (c.primaryKey) {
-                    sql += " PRIMARY KEY";
-                }
-                if (c.notNull) sql += " NOT NULL";
-                if (c.unique) sql += " UNIQUE";
-            }
-            auto list = [](const std::vector<std::string>& names) {
-                std::string s = "(";
-                for (size_t i = 0; i < names.size(); ++i)
-                    s += (i ? ", " : "") + QuoteSqlName(names[i]);
-                return s + ")";
-            };
-            if (!st.primaryKey.empty()) {
-                if (counterKey) Unsupported("a COUNTER field beside another primary key");
-                sql += ", PRIMARY KEY " + list(st.primaryKey);
-            }
-            for (const auto& u : st.uniqueKeys) sql += ", UNIQUE " + list(u);
-            return sql + ")";
-        }
+        case CStatement::Kind::Select:
+            return EmitSelectStatement(st);
+        case CStatement::Kind::Insert:
+            return EmitInsert(st);
+        case CStatement::Kind::Update:
+            return EmitUpdate(st);
+        case CStatement::Kind::Delete:
+            return EmitDelete(st);
+        case CStatement::Kind::CreateTable:
+            return EmitCreateTable(st);
         case CStatement::Kind::DropTable:
             return "DROP TABLE " + QuoteSqlName(st.table);
-        case CStatement::Kind::CreateIndex: {
-            std::string sql = std::string("CREATE ") + (st.uniqueIndex ? "UNIQUE " : "") +
-                              "INDEX " + QuoteSqlName(st.index) + " ON " + QuoteSqlName(st.table) +
-                              " (";
-            for (size_t i = 0; i < st.columns.size(); ++i)
-                sql += (i ? ", " : "") + QuoteSqlName(st.columns[i]) +
-                       (st.descending[i] ? " DESC" : "");
-            return sql + ")";
-        }
+        case CStatement::Kind::CreateIndex:
+            return EmitCreateIndex(st);
         case CStatement::Kind::DropIndex:
             return "DROP INDEX " + QuoteSqlName(st.index);
     }
     return {};
+}
+
+std::string CAccessEmitter::EmitSelectStatement(const CStatement& st) {
+    CShape shape;
+    const CSelectStmt& s = *st.select;
+    if (s.branches.size() == 1 && s.branches[0].core && !s.branches[0].core->intoTable.empty()) {
+        std::string target = s.branches[0].core->intoTable;
+        return "CREATE TABLE " + QuoteSqlName(target) + " AS " +
+               EmitSelectStmt(s, nullptr, shape, true);
+    }
+    return EmitSelectStmt(s, nullptr, shape, false);
+}
+
+std::string CAccessEmitter::EmitInsert(const CStatement& st) {
+    std::string sql = "INSERT INTO " + QuoteSqlName(st.table);
+    if (!st.columns.empty()) sql += " " + QuotedNameList(st.columns);
+    if (st.select) {
+        CShape shape;
+        return sql + " " + EmitSelectStmt(*st.select, nullptr, shape, false);
+    }
+    const CSource table = TableSource(st.table, st.table);
+    CScope empty;
+    sql += " VALUES (";
+    for (size_t i = 0; i < st.values.size(); ++i) {
+        CEmitted r = Emit(*st.values[i], empty);
+        std::string v = AsValue(r);
+        std::string target = i < st.columns.size() ? st.columns[i]
+                             : st.columns.empty() && i < table.columns.size()
+                                 ? table.columns[i].name
+                                 : std::string();
+        // A draw date given as any date text is stored in the ISO form.
+        if (table.drawTable && IsDrawDateColumn(target) && r.type != AccType::Date)
+            v = "acc_datestore(" + v + ")";
+        sql += (i ? ", " : "") + v;
+    }
+    return sql + ")";
+}
+
+std::string CAccessEmitter::EmitUpdate(const CStatement& st) {
+    CScope scope;
+    scope.sources.push_back(TableSource(st.table, st.table));
+    scope.singleTable = true;
+    const bool drawTable = scope.sources[0].drawTable;
+    std::string sql = "UPDATE " + QuoteSqlName(st.table) + " SET ";
+    for (size_t i = 0; i < st.set.size(); ++i) {
+        const CExpr& target = *st.set[i].first;
+        CEmitted r = Emit(*st.set[i].second, scope);
+        std::string v = AsValue(r);
+        if (drawTable && IsDrawDateColumn(target.text) && r.type != AccType::Date)
+            v = "acc_datestore(" + v + ")";
+        sql += (i ? ", " : "") + QuoteSqlName(target.text) + " = " + v;
+    }
+    if (st.where) sql += " WHERE " + AsCondition(Emit(*st.where, scope, true));
+    return sql;
+}
+
+std::string CAccessEmitter::EmitDelete(const CStatement& st) {
+    CScope scope;
+    scope.sources.push_back(TableSource(st.table, st.table));
+    std::string sql = "DELETE FROM " + QuoteSqlName(st.table);
+    if (st.where) sql += " WHERE " + AsCondition(Emit(*st.where, scope, true));
+    return sql;
+}
+
+std::string CAccessEmitter::EmitCreateTable(const CStatement& st) {
+    std::string sql = "CREATE TABLE " + QuoteSqlName(st.table) + " (";
+    bool counterKey = false;
+    for (size_t i = 0; i < st.columnDefs.size(); ++i) {
+        const CColumnDef& c = st.columnDefs[i];
+        std::string type = SqliteColumnType(c.type);
+        if (type.empty()) throw CSqlTranslateError("Syntax error in field definition.");
+        sql += (i ? ", " : "") + QuoteSqlName(c.name) + " " + type;
+        if (IsCounterType(c.type)) {
+            bool otherKey = !st.primaryKey.empty();
+            for (const auto& d : st.columnDefs)
+                if (&d != &c && d.primaryKey) otherKey = true;
+            if (otherKey || counterKey) Unsupported("a COUNTER field beside another primary key");
+            // Only an INTEGER PRIMARY KEY numbers itself in SQLite.
+            sql += " PRIMARY KEY AUTOINCREMENT";
+            counterKey = true;
+        } else if (c.primaryKey) {
+            sql += " PRIMARY KEY";
+        }
+        if (c.notNull) sql += " NOT NULL";
+        if (c.unique) sql += " UNIQUE";
+    }
+    if (!st.primaryKey.empty()) {
+        if (counterKey) Unsupported("a COUNTER field beside another primary key");
+        sql += ", PRIMARY KEY " + QuotedNameList(st.primaryKey);
+    }
+    for (const auto& u : st.uniqueKeys) sql += ", UNIQUE " + QuotedNameList(u);
+    return sql + ")";
+}
+
+std::string CAccessEmitter::EmitCreateIndex(const CStatement& st) {
+    std::string sql = std::string("CREATE ") + (st.uniqueIndex ? "UNIQUE " : "") + "INDEX " +
+                      QuoteSqlName(st.index) + " ON " + QuoteSqlName(st.table) + " (";
+    for (size_t i = 0; i < st.columns.size(); ++i)
+        sql += (i ? ", " : "") + QuoteSqlName(st.columns[i]) + (st.descending[i] ? " DESC" : "");
+    return sql + ")";
 }
 
 // ---- SELECT --------------------------------------------------------------------
@@ -335,36 +299,29 @@ std::string CAccessEmitter::EmitSelectStmt(const CSelectStmt& stmt, const CScope
         const CSelectBranch& b = stmt.branches[0];
         if (b.core) return EmitCore(*b.core, stmt.orderBy, outer, shape);
         if (stmt.orderBy.empty()) return EmitSelectStmt(*b.nested, outer, shape, false);
-        // (SELECT ...) ORDER BY x: order the parenthesised result.
-        CShape inner;
-        std::string innerSql = EmitSelectStmt(*b.nested, outer, inner, false);
-        CScope scope;
-        scope.outer = outer;
-        CSource src;
-        src.key = "_u";
-        src.known = inner.known;
-        src.columns = inner.columns;
-        scope.sources.push_back(src);
-        shape = inner;
-        std::string sql = "SELECT * FROM (" + innerSql + ") AS \"_u\" ORDER BY ";
-        for (size_t i = 0; i < stmt.orderBy.size(); ++i) {
-            const CExpr& e = *stmt.orderBy[i].expr;
-            std::string term;
-            AccType type = AccType::Unknown;
-            if (IsPosition(e)) {
-                size_t k = std::strtoul(e.text.c_str(), nullptr, 10);
-                term = e.text;
-                if (k >= 1 && k <= inner.columns.size()) type = inner.columns[k - 1].type;
-            } else {
-                CEmitted r = Emit(e, scope);
-                term = AsValue(r);
-                type = r.condition ? AccType::Bool : r.type;
-            }
-            if (IsTextLike(type)) term += " COLLATE NOCASE";
-            sql += (i ? ", " : "") + term + (stmt.orderBy[i].descending ? " DESC" : "");
-        }
-        return sql;
+        return EmitOrderedNested(stmt, outer, shape);
     }
+    return EmitUnion(stmt, outer, shape);
+}
+
+// (SELECT ...) ORDER BY x: order the parenthesised result.
+std::string CAccessEmitter::EmitOrderedNested(const CSelectStmt& stmt, const CScope* outer,
+                                              CShape& shape) {
+    CShape inner;
+    std::string innerSql = EmitSelectStmt(*stmt.branches[0].nested, outer, inner, false);
+    CScope scope;
+    scope.outer = outer;
+    CSource src;
+    src.key = "_u";
+    src.known = inner.known;
+    src.columns = inner.columns;
+    scope.sources.push_back(src);
+    shape = inner;
+    return "SELECT * FROM (" + innerSql + ") AS \"_u\" ORDER BY " +
+           EmitResultOrderBy(stmt.orderBy, scope, inner, false);
+}
+
+std::string CAccessEmitter::EmitUnion(const CSelectStmt& stmt, const CScope* outer, CShape& shape) {
     std::string sql;
     for (size_t i = 0; i < stmt.branches.size(); ++i) {
         const CSelectBranch& b = stmt.branches[i];
@@ -390,27 +347,37 @@ std::string CAccessEmitter::EmitSelectStmt(const CSelectStmt& stmt, const CScope
     if (!stmt.orderBy.empty()) {
         CScope scope;
         scope.outer = outer;
-        sql += " ORDER BY ";
         // The union's rows sort by its result columns, texts without case.
-        for (size_t i = 0; i < stmt.orderBy.size(); ++i) {
-            const CExpr& e = *stmt.orderBy[i].expr;
-            std::string term;
-            AccType type = AccType::Unknown;
-            if (IsPosition(e)) {
-                size_t k = std::strtoul(e.text.c_str(), nullptr, 10);
-                term = e.text;
-                if (k >= 1 && k <= shape.columns.size()) type = shape.columns[k - 1].type;
-            } else {
-                CEmitted r = Emit(e, scope);
-                term = AsValue(r);
-                type = r.condition ? AccType::Bool : r.type;
-                if (e.kind == ExprKind::Column && e.qualifier.empty())
-                    for (const auto& c : shape.columns)
-                        if (SameName(c.name, e.text)) type = c.type;
-            }
-            if (IsTextLike(type)) term += " COLLATE NOCASE";
-            sql += (i ? ", " : "") + term + (stmt.orderBy[i].descending ? " DESC" : "");
+        sql += " ORDER BY " + EmitResultOrderBy(stmt.orderBy, scope, shape, true);
+    }
+    return sql;
+}
+
+// ORDER BY over a finished result (a union, a parenthesised query): positions
+// and names of its columns, texts without case. byResultNames takes a bare
+// name's type from the result's column of that name.
+std::string CAccessEmitter::EmitResultOrderBy(const std::vector<COrderTerm>& orderBy,
+                                              const CScope& scope, const CShape& shape,
+                                              bool byResultNames) {
+    std::string sql;
+    for (size_t i = 0; i < orderBy.size(); ++i) {
+        const CExpr& e = *orderBy[i].expr;
+        std::string term;
+        AccType type = AccType::Unknown;
+        if (IsPosition(e)) {
+            size_t k = std::strtoul(e.text.c_str(), nullptr, 10);
+            term = e.text;
+            if (k >= 1 && k <= shape.columns.size()) type = shape.columns[k - 1].type;
+        } else {
+            CEmitted r = Emit(e, scope);
+            term = AsValue(r);
+            type = ValueType(r);
+            if (byResultNames && e.kind == ExprKind::Column && e.qualifier.empty())
+                for (const auto& c : shape.columns)
+                    if (SameName(c.name, e.text)) type = c.type;
         }
+        if (IsTextLike(type)) term += " COLLATE NOCASE";
+        sql += (i ? ", " : "") + term + (orderBy[i].descending ? " DESC" : "");
     }
     return sql;
 }
@@ -418,14 +385,8 @@ std::string CAccessEmitter::EmitSelectStmt(const CSelectStmt& stmt, const CScope
 std::string CAccessEmitter::EmitFrom(const CFromNode& node, CScope& scope) {
     switch (node.kind) {
         case CFromNode::Kind::Table: {
-            CSource src;
-            src.key = node.alias.empty() ? node.table : node.alias;
-            if (const CKnownTable* known = FindDrawTable(node.table)) {
-                src.known = src.drawTable = true;
-                for (const auto& c : DrawTableColumns(*known))
-                    src.columns.push_back({c.name, c.type});
-            }
-            scope.sources.push_back(src);
+            scope.sources.push_back(
+                TableSource(node.table, node.alias.empty() ? node.table : node.alias));
             std::string sql = QuoteSqlName(node.table);
             if (!node.alias.empty()) sql += " AS " + QuoteSqlName(node.alias);
             return sql;
@@ -465,16 +426,30 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core,
     if (core.distinctRow && !scope.singleTable && !core.from.empty())
         Unsupported("DISTINCTROW over several tables");
 
-    // Select list, with the flat list of output columns that positions in
-    // ORDER BY refer to.
+    CSelectList list = EmitSelectList(core, scope, shape);
+    CheckAccessRules(core, orderBy, scope, list.aggregate);
+    CTableClauses clauses = EmitTableClauses(core, scope);
+    if (!from.empty()) clauses.from = " FROM " + from;
+    clauses.rest =
+        clauses.from + (clauses.where.empty() ? "" : " WHERE " + clauses.where) + clauses.rest;
+    COrderPlan order = PlanOrderBy(core, orderBy, scope, list.flat);
+
+    std::string sql =
+        std::string("SELECT ") + (core.distinct ? "DISTINCT " : "") + list.sql + clauses.rest;
+    if (!order.order.empty()) sql += " ORDER BY " + order.order;
+    if (!core.hasTop) return sql;
+    return PlanTop(core, list, clauses, order, sql);
+}
+
+CAccessEmitter::CSelectList CAccessEmitter::EmitSelectList(const CSelectCore& core,
+                                                           const CScope& scope, CShape& shape) {
     shape = CShape{};
-    std::vector<CFlatItem> flat;
-    std::string items;
+    CSelectList list;
     int exprNumber = 1000;
     auto addSourceColumns = [&](const CSource& src) {
         if (!src.known) {
             shape.known = false;
-            flat.push_back(CFlatItem{});
+            list.flat.push_back(CFlatItem{});
             return;
         }
         for (const auto& c : src.columns) {
@@ -487,30 +462,31 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core,
             f.value.column = true;
             f.value.noCase = src.drawTable && (c.type == AccType::Text || c.type == AccType::Date);
             f.value.uniqueKey = src.drawTable && scope.singleTable && SameName(c.name, "QS");
-            flat.push_back(f);
+            list.flat.push_back(f);
         }
     };
     for (size_t i = 0; i < core.items.size(); ++i) {
         const CSelectItem& item = core.items[i];
-        if (i) items += ", ";
+        if (i) list.sql += ", ";
         if (!item.expr) {
             if (item.starQualifier.empty()) {
                 if (scope.sources.empty()) throw CSqlTranslateError("Syntax error in FROM clause.");
-                items += "*";
+                list.sql += "*";
                 for (const auto& src : scope.sources) addSourceColumns(src);
-            } else {
-                const CSource* found = nullptr;
-                for (const auto& src : scope.sources)
-                    if (SameName(src.key, item.starQualifier)) found = &src;
-                items += QuoteSqlName(item.starQualifier) + ".*";
-                if (found)
-                    addSourceColumns(*found);
-                else
-                    shape.known = false, flat.push_back(CFlatItem{});
+                continue;
             }
+            const CSource* found = nullptr;
+            for (const auto& src : scope.sources)
+                if (SameName(src.key, item.starQualifier)) found = &src;
+            list.sql += QuoteSqlName(item.starQualifier) + ".*";
+            if (found)
+                addSourceColumns(*found);
+            else
+                shape.known = false, list.flat.push_back(CFlatItem{});
             continue;
         }
         CEmitted r = Emit(*item.expr, scope);
+        list.aggregate = list.aggregate || r.facts.aggregate;
         std::string value = AsValue(r);
         if (core.distinct && IsTextLike(r.type) && !r.noCase) value += " COLLATE NOCASE";
         std::string name;
@@ -524,41 +500,43 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core,
             name = "Expr" + std::to_string(exprNumber++);
             value += " AS " + QuoteSqlName(name);
         }
-        items += value;
-        shape.columns.push_back({name, r.condition ? AccType::Bool : r.type});
+        list.sql += value;
+        shape.columns.push_back({name, ValueType(r)});
         CFlatItem f;
         f.resolved = true;
         f.value = r;
         f.value.sql = AsValue(r);
         f.value.condition = false;
         f.alias = item.alias;
-        flat.push_back(f);
+        list.flat.push_back(f);
     }
+    return list;
+}
 
-    CheckAccessRules(core, orderBy, scope);
-
-    std::string rest, fromClause, whereCondition;
-    if (!from.empty()) fromClause = " FROM " + from;
-    if (core.where) whereCondition = AsCondition(Emit(*core.where, scope, true));
-    rest = fromClause + (whereCondition.empty() ? "" : " WHERE " + whereCondition);
+// WHERE, GROUP BY and HAVING; the caller adds FROM, written before the list.
+CAccessEmitter::CTableClauses CAccessEmitter::EmitTableClauses(const CSelectCore& core,
+                                                               const CScope& scope) {
+    CTableClauses clauses;
+    if (core.where) clauses.where = AsCondition(Emit(*core.where, scope, true));
     if (!core.groupBy.empty()) {
-        rest += " GROUP BY ";
+        clauses.rest += " GROUP BY ";
         for (size_t i = 0; i < core.groupBy.size(); ++i) {
             CEmitted r = Emit(*core.groupBy[i], scope);
             std::string term = AsValue(r);
             if (IsTextLike(r.type) && !r.noCase && core.groupBy[i]->kind != ExprKind::Number)
                 term += " COLLATE NOCASE";
-            rest += (i ? ", " : "") + term;
+            clauses.rest += (i ? ", " : "") + term;
         }
     }
-    if (core.having) rest += " HAVING " + AsCondition(Emit(*core.having, scope, true));
+    if (core.having) clauses.rest += " HAVING " + AsCondition(Emit(*core.having, scope, true));
+    return clauses;
+}
 
-    // ORDER BY: the terms as written for the statement itself, and resolved
-    // to expressions for the ranking that keeps TOP's ties.
-    std::string order;
-    std::vector<std::string> keys;
-    std::vector<bool> descending;
-    bool unique = false;
+CAccessEmitter::COrderPlan CAccessEmitter::PlanOrderBy(const CSelectCore& core,
+                                                       const std::vector<COrderTerm>& orderBy,
+                                                       const CScope& scope,
+                                                       const std::vector<CFlatItem>& flat) {
+    COrderPlan plan;
     for (size_t i = 0; i < orderBy.size(); ++i) {
         const CExpr& e = *orderBy[i].expr;
         std::string term;
@@ -569,11 +547,10 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core,
                 throw CSqlTranslateError("Syntax error in ORDER BY clause.");
             const CFlatItem& f = flat[position - 1];
             term = e.text;
-            if (f.resolved) {
+            if (f.resolved)
                 key = f.value;
-            } else if (core.hasTop) {
+            else if (core.hasTop)
                 Unsupported("TOP with ORDER BY a position inside * of a table of unknown columns");
-            }
         } else {
             const CFlatItem* aliased = nullptr;
             if (e.kind == ExprKind::Column && e.qualifier.empty())
@@ -592,42 +569,50 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core,
         }
         std::string keySql = key.sql;
         if (!keySql.empty() && IsTextLike(key.type) && !key.noCase) keySql += " COLLATE NOCASE";
-        order += (i ? ", " : "") + term + (orderBy[i].descending ? " DESC" : "");
-        keys.push_back(keySql);
-        descending.push_back(orderBy[i].descending);
-        if (key.uniqueKey) unique = true;
+        plan.order += (i ? ", " : "") + term + (orderBy[i].descending ? " DESC" : "");
+        plan.keys.push_back(keySql);
+        plan.descending.push_back(orderBy[i].descending);
+        if (key.uniqueKey) plan.unique = true;
+        if (key.facts.nondeterministic) plan.nondeterministic = true;
     }
+    return plan;
+}
 
-    std::string head = std::string("SELECT ") + (core.distinct ? "DISTINCT " : "");
-    std::string sql = head + items + rest;
-    if (!order.empty()) sql += " ORDER BY " + order;
-    if (!core.hasTop) return sql;
+// TOP n keeps every row that ties with the n-th on the ORDER BY values, as
+// Access does; SQLite's LIMIT would cut ties at random. Three plans, cheapest
+// first:
+// - no order, or ordered by the issue key of the one draw table (no ties):
+//   LIMIT n, or for PERCENT a LIMIT counted over the same rows;
+// - one key over plain rows (no DISTINCT, no aggregate) whose value is the
+//   same on every evaluation: keep the rows whose key does not come after the
+//   n-th row's key, found by a second scan with LIMIT 1 OFFSET n-1; no sort
+//   of the whole table;
+// - otherwise rank the rows with rank() OVER (ORDER BY keys) and LIMIT the
+//   statement to the number of rows ranked within n (or within n percent).
+// A key with Rnd or Now takes the last plan: a second scan would see other
+// values and keep a different number of rows.
+std::string CAccessEmitter::PlanTop(const CSelectCore& core, const CSelectList& list,
+                                    const CTableClauses& clauses, const COrderPlan& order,
+                                    const std::string& sql) {
+    const std::string head = std::string("SELECT ") + (core.distinct ? "DISTINCT " : "");
+    const std::string& rest = clauses.rest;
     std::string n = FormatNumberLiteral(core.topValue);
-    if (orderBy.empty() || unique) {
-        // Without an order, or ordered by the issue key, no two rows tie.
+    if (order.keys.empty() || order.unique) {
         if (!core.topPercent) return sql + " LIMIT " + n;
-        return sql + " LIMIT (SELECT acc_toppercent(count(*), " + n + ") FROM (" + head + items +
+        return sql + " LIMIT (SELECT acc_toppercent(count(*), " + n + ") FROM (" + head + list.sql +
                rest + "))";
     }
-    // Access keeps every row that ties with the last one on the ORDER BY
-    // values. With one key on plain rows, keep the rows whose key does not
-    // come after the n-th row's key: two scans, no sort of the whole table.
-    bool aggregate = !core.groupBy.empty() || core.having != nullptr;
-    for (const auto& item : core.items)
-        if (item.expr && HasAggregate(*item.expr)) aggregate = true;
-    bool volatileKey = false;
-    for (const auto& k : keys)
-        for (const char* f : {"acc_rnd(", "acc_now(", "acc_date(", "acc_time(", "acc_timer("})
-            if (k.find(f) != std::string::npos) volatileKey = true;
-    if (!core.topPercent && keys.size() == 1 && !core.distinct && !aggregate && !volatileKey) {
-        const std::string& k = keys[0];
+    bool aggregate = !core.groupBy.empty() || core.having != nullptr || list.aggregate;
+    if (!core.topPercent && order.keys.size() == 1 && !core.distinct && !aggregate &&
+        !order.nondeterministic) {
+        const std::string& k = order.keys[0];
         std::string offset = " LIMIT 1 OFFSET " + FormatNumberLiteral(core.topValue - 1);
         std::string nth = "(SELECT " + k + rest + " ORDER BY " + k +
-                          (descending[0] ? " DESC" : "") + offset + ")";
+                          (order.descending[0] ? " DESC" : "") + offset + ")";
         std::string keep;
         if (core.topValue < 1) {
             keep = "0";
-        } else if (descending[0]) {
+        } else if (order.descending[0]) {
             // Nulls sort last: a null n-th key (or fewer than n rows) keeps all.
             keep = "(" + nth + " IS NULL OR " + k + " >= " + nth + ")";
         } else {
@@ -635,23 +620,22 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core,
             keep = "(NOT EXISTS (SELECT 1" + rest + offset + ") OR " + k + " IS NULL OR " + k +
                    " <= " + nth + ")";
         }
-        std::string where = whereCondition.empty() ? keep : "(" + whereCondition + ") AND " + keep;
-        return head + items + fromClause + " WHERE " + where + " ORDER BY " + order;
+        std::string where = clauses.where.empty() ? keep : "(" + clauses.where + ") AND " + keep;
+        return head + list.sql + clauses.from + " WHERE " + where + " ORDER BY " + order.order;
     }
-    // Otherwise count the rows ranked within n and take that many.
     std::string window, source;
     if (core.distinct) {
         // Rank the distinct rows, so the keys join the distinct list.
         std::string distinctKeys;
-        for (size_t i = 0; i < keys.size(); ++i) {
+        for (size_t i = 0; i < order.keys.size(); ++i) {
             std::string alias = QuoteSqlName("_k" + std::to_string(i + 1));
-            distinctKeys += ", " + keys[i] + " AS " + alias;
-            window += (i ? ", " : "") + alias + (descending[i] ? " DESC" : "");
+            distinctKeys += ", " + order.keys[i] + " AS " + alias;
+            window += (i ? ", " : "") + alias + (order.descending[i] ? " DESC" : "");
         }
-        source = " FROM (SELECT DISTINCT " + items + distinctKeys + rest + ")";
+        source = " FROM (SELECT DISTINCT " + list.sql + distinctKeys + rest + ")";
     } else {
-        for (size_t i = 0; i < keys.size(); ++i)
-            window += (i ? ", " : "") + keys[i] + (descending[i] ? " DESC" : "");
+        for (size_t i = 0; i < order.keys.size(); ++i)
+            window += (i ? ", " : "") + order.keys[i] + (order.descending[i] ? " DESC" : "");
         source = rest;
     }
     std::string ranked = "SELECT rank() OVER (ORDER BY " + window + ") AS \"_r\"";
@@ -659,8 +643,7 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core,
     ranked += source;
     std::string keep =
         core.topPercent ? "(\"_r\" - 1) * 100 < " + n + " * \"_n\"" : "\"_r\" <= " + n;
-    sql += " LIMIT (SELECT count(*) FROM (" + ranked + ") WHERE " + keep + ")";
-    return sql;
+    return sql + " LIMIT (SELECT count(*) FROM (" + ranked + ") WHERE " + keep + ")";
 }
 
 bool CAccessEmitter::IsLocalColumn(const CExpr& e, const CScope& scope) const {
@@ -693,8 +676,8 @@ void CAccessEmitter::CheckGrouped(const CExpr& e, const CExpr& item, const CScop
         default:
             break;
     }
-    if (e.kind == ExprKind::Call && IsAggregateName(e.text)) return;
-    std::string sql = Lower(AsValue(Emit(e, scope)));
+    if (IsAggregateCall(e)) return;
+    std::string sql = AsciiLowerCopy(AsValue(Emit(e, scope)));
     for (const auto& g : grouped)
         if (g == sql) return;
     if (e.kind == ExprKind::Column) {
@@ -708,7 +691,8 @@ void CAccessEmitter::CheckGrouped(const CExpr& e, const CExpr& item, const CScop
 }
 
 void CAccessEmitter::CheckAccessRules(const CSelectCore& core,
-                                      const std::vector<COrderTerm>& orderBy, const CScope& scope) {
+                                      const std::vector<COrderTerm>& orderBy, const CScope& scope,
+                                      bool aggregateList) {
     struct CQualifyGuard {
         bool& flag;
         bool saved;
@@ -721,12 +705,10 @@ void CAccessEmitter::CheckAccessRules(const CSelectCore& core,
             if (!item.alias.empty() && SameName(item.alias, e.text)) return true;
         return false;
     };
-    bool aggregate = !core.groupBy.empty() || core.having != nullptr;
-    for (const auto& item : core.items)
-        if (item.expr && HasAggregate(*item.expr)) aggregate = true;
-    if (aggregate) {
+    if (!core.groupBy.empty() || core.having != nullptr || aggregateList) {
         std::vector<std::string> grouped;
-        for (const auto& g : core.groupBy) grouped.push_back(Lower(AsValue(Emit(*g, scope))));
+        for (const auto& g : core.groupBy)
+            grouped.push_back(AsciiLowerCopy(AsValue(Emit(*g, scope))));
         for (const auto& item : core.items) {
             if (!item.expr) throw CSqlTranslateError("Cannot group on fields selected with '*'.");
             CheckGrouped(*item.expr, *item.expr, scope, grouped);
@@ -740,11 +722,11 @@ void CAccessEmitter::CheckAccessRules(const CSelectCore& core,
         std::vector<std::string> selected;
         for (const auto& item : core.items) {
             if (!item.expr) return;  // * holds every field
-            selected.push_back(Lower(AsValue(Emit(*item.expr, scope))));
+            selected.push_back(AsciiLowerCopy(AsValue(Emit(*item.expr, scope))));
         }
         for (const auto& term : orderBy) {
             if (IsPosition(*term.expr) || isAlias(*term.expr)) continue;
-            std::string sql = Lower(AsValue(Emit(*term.expr, scope)));
+            std::string sql = AsciiLowerCopy(AsValue(Emit(*term.expr, scope)));
             bool found = false;
             for (const auto& s : selected) found = found || s == sql;
             if (!found)
@@ -756,9 +738,16 @@ void CAccessEmitter::CheckAccessRules(const CSelectCore& core,
 
 // ---- expressions ---------------------------------------------------------------
 
+// A subquery's aggregates belong to it; its Rnd or Now still makes the
+// expression around it change from one evaluation to the next.
 std::string CAccessEmitter::EmitSubquery(const CSelectStmt& stmt, const CScope& scope,
                                          CShape& shape) {
-    return EmitSelectStmt(stmt, &scope, shape, false);
+    CFacts outer = m_facts;
+    m_facts = CFacts{};
+    std::string sql = EmitSelectStmt(stmt, &scope, shape, false);
+    outer.nondeterministic = outer.nondeterministic || m_facts.nondeterministic;
+    m_facts = outer;
+    return sql;
 }
 
 CAccessEmitter::CEmitted CAccessEmitter::EmitColumn(const CExpr& e, const CScope& scope) {
@@ -795,170 +784,209 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitColumn(const CExpr& e, const CScope
     return r;
 }
 
+// Every expression passes here: the facts of its calls ride on the result.
 CAccessEmitter::CEmitted CAccessEmitter::Emit(const CExpr& e, const CScope& scope,
                                               bool wantCondition) {
-    CEmitted r;
+    CFacts outer = m_facts;
+    m_facts = CFacts{};
+    CEmitted r = EmitNode(e, scope, wantCondition);
+    r.facts.aggregate = r.facts.aggregate || m_facts.aggregate;
+    r.facts.nondeterministic = r.facts.nondeterministic || m_facts.nondeterministic;
+    m_facts.aggregate = outer.aggregate || r.facts.aggregate;
+    m_facts.nondeterministic = outer.nondeterministic || r.facts.nondeterministic;
+    return r;
+}
+
+CAccessEmitter::CEmitted CAccessEmitter::EmitNode(const CExpr& e, const CScope& scope,
+                                                  bool wantCondition) {
     switch (e.kind) {
         case ExprKind::Number:
-            r.sql = e.text;
-            r.type =
-                e.text.find_first_of(".eE") == std::string::npos ? AccType::Integer : AccType::Real;
-            return r;
         case ExprKind::String:
-            r.sql = QuoteSqlText(e.text);
-            r.type = AccType::Text;
-            return r;
         case ExprKind::Date:
-            r.sql = QuoteSqlText(e.text);
-            r.type = AccType::Date;
-            return r;
         case ExprKind::Null:
-            r.sql = "NULL";
-            r.type = AccType::Null;
-            return r;
         case ExprKind::Boolean:
-            r.sql = e.number ? "-1" : "0";
-            r.type = AccType::Bool;
-            return r;
         case ExprKind::Parameter:
-            r.sql = "?" + std::to_string(e.number);
-            return r;
+            return EmitLiteral(e);
         case ExprKind::Column:
             return EmitColumn(e, scope);
-        case ExprKind::Unary: {
-            if (e.text == "NOT") {
-                CEmitted a = Emit(*e.args[0], scope, wantCondition);
-                if (a.type == AccType::Bool) {
-                    r.sql = "(NOT " + AsCondition(a) + ")";
-                    r.type = AccType::Bool;
-                    r.condition = true;
-                } else {
-                    // Not on a number flips its bits, as in VBA (Not 0 = -1).
-                    r.sql = "acc_not(" + AsValue(a) + ")";
-                    r.type = AccType::Integer;
-                }
-                return r;
-            }
-            CEmitted a = Emit(*e.args[0], scope);
-            if (e.text == "+") {
-                a.column = false;
-                a.uniqueKey = false;
-                return a;
-            }
-            if (IsNumeric(a.type) || a.type == AccType::Null) {
-                r.sql = "(- " + AsValue(a) + ")";
-                r.type = a.type == AccType::Bool ? AccType::Integer : a.type;
-            } else {
-                r.sql = "acc_neg(" + AsValue(a) + ")";
-                r.type = AccType::Real;
-            }
-            return r;
-        }
+        case ExprKind::Unary:
+            return EmitUnary(e, scope, wantCondition);
         case ExprKind::Binary:
             return EmitBinary(e, scope, wantCondition);
         case ExprKind::Compare:
             return EmitComparison(e, scope);
         case ExprKind::Like: {
+            CEmitted r;
             std::string a = AsValue(Emit(*e.args[0], scope)), b = AsValue(Emit(*e.args[1], scope));
             r.sql = std::string(e.negated ? "(NOT " : "(") + "acc_like(" + a + ", " + b + "))";
             r.type = AccType::Bool;
             r.condition = true;
             return r;
         }
-        case ExprKind::Between: {
-            CEmitted x = Emit(*e.args[0], scope);
-            CEmitted lo = EmitDateOperand(*e.args[1], scope, x.type);
-            CEmitted hi = EmitDateOperand(*e.args[2], scope, x.type);
-            std::string xs = AsValue(x), los = AsValue(lo), his = AsValue(hi);
-            auto numericOperand = [](const CEmitted& v) {
-                return v.condition || IsNumeric(v.type);
-            };
-            if (numericOperand(x) || numericOperand(lo) || numericOperand(hi)) {
-                xs = AsComparedWithNumber(x);
-                los = AsComparedWithNumber(lo);
-                his = AsComparedWithNumber(hi);
-            }
-            if (x.type == AccType::Date) {
-                if (IsNumeric(lo.type)) los = "acc_cdate(" + los + ")";
-                if (IsNumeric(hi.type)) his = "acc_cdate(" + his + ")";
-            }
-            bool numeric = IsNumeric(x.type) && IsNumeric(lo.type) && IsNumeric(hi.type);
-            r.sql = "(" + xs + (numeric ? "" : " COLLATE NOCASE") + (e.negated ? " NOT" : "") +
-                    " BETWEEN " + los + " AND " + his + ")";
-            r.type = AccType::Bool;
-            r.condition = true;
-            return r;
-        }
-        case ExprKind::InList: {
-            CEmitted x = Emit(*e.args[0], scope);
-            std::vector<CEmitted> values;
-            bool anyNumber = x.condition || IsNumeric(x.type);
-            for (size_t i = 1; i < e.args.size(); ++i) {
-                values.push_back(EmitDateOperand(*e.args[i], scope, x.type));
-                anyNumber = anyNumber || values.back().condition || IsNumeric(values.back().type);
-            }
-            std::string list;
-            for (size_t i = 0; i < values.size(); ++i) {
-                const CEmitted& v = values[i];
-                std::string vs = anyNumber ? AsComparedWithNumber(v) : AsValue(v);
-                if (x.type == AccType::Date && IsNumeric(v.type)) vs = "acc_cdate(" + vs + ")";
-                list += (i ? ", " : "") + vs;
-            }
-            std::string xs = anyNumber ? AsComparedWithNumber(x) : AsValue(x);
-            r.sql = "(" + xs + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") +
-                    (e.negated ? " NOT" : "") + " IN (" + list + "))";
-            r.type = AccType::Bool;
-            r.condition = true;
-            return r;
-        }
-        case ExprKind::InSelect: {
-            CEmitted x = Emit(*e.args[0], scope);
-            CShape shape;
-            std::string sub = EmitSubquery(*e.select, scope, shape);
-            r.sql = "(" + AsValue(x) + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") +
-                    (e.negated ? " NOT" : "") + " IN (" + sub + "))";
-            r.type = AccType::Bool;
-            r.condition = true;
-            return r;
-        }
+        case ExprKind::Between:
+            return EmitBetween(e, scope);
+        case ExprKind::InList:
+            return EmitInList(e, scope);
         case ExprKind::IsNull: {
+            CEmitted r;
             r.sql = "(" + AsValue(Emit(*e.args[0], scope)) +
                     (e.negated ? " IS NOT NULL)" : " IS NULL)");
             r.type = AccType::Bool;
             r.condition = true;
             return r;
         }
-        case ExprKind::Exists: {
-            CShape shape;
-            r.sql = "(EXISTS (" + EmitSubquery(*e.select, scope, shape) + "))";
-            r.type = AccType::Bool;
-            r.condition = true;
-            return r;
-        }
-        case ExprKind::Quantified: {
-            // x = ANY (s) is x IN (s) and x <> ALL (s) is x NOT IN (s); the
-            // other comparisons with ANY, SOME and ALL are not translated.
-            bool any = e.qualifier == "ANY";
-            if (!((any && e.text == "=") || (!any && e.text == "<>")))
-                Unsupported("comparisons with ANY, SOME or ALL other than = ANY and <> ALL");
-            CEmitted x = Emit(*e.args[0], scope);
-            CShape shape;
-            std::string sub = EmitSubquery(*e.select, scope, shape);
-            r.sql = "(" + AsValue(x) + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") +
-                    (any ? "" : " NOT") + " IN (" + sub + "))";
-            r.type = AccType::Bool;
-            r.condition = true;
-            return r;
-        }
-        case ExprKind::Subquery: {
-            CShape shape;
-            r.sql = "(" + EmitSubquery(*e.select, scope, shape) + ")";
-            r.type = shape.columns.empty() ? AccType::Unknown : shape.columns[0].type;
-            return r;
-        }
+        case ExprKind::InSelect:
+        case ExprKind::Exists:
+        case ExprKind::Quantified:
+        case ExprKind::Subquery:
+            return EmitSubqueryTest(e, scope);
         case ExprKind::Call:
             return EmitCall(e, scope);
     }
+    return {};
+}
+
+CAccessEmitter::CEmitted CAccessEmitter::EmitLiteral(const CExpr& e) {
+    CEmitted r;
+    switch (e.kind) {
+        case ExprKind::Number:
+            r.sql = e.text;
+            r.type =
+                e.text.find_first_of(".eE") == std::string::npos ? AccType::Integer : AccType::Real;
+            break;
+        case ExprKind::String:
+            r.sql = QuoteSqlText(e.text);
+            r.type = AccType::Text;
+            break;
+        case ExprKind::Date:
+            r.sql = QuoteSqlText(e.text);
+            r.type = AccType::Date;
+            break;
+        case ExprKind::Null:
+            r.sql = "NULL";
+            r.type = AccType::Null;
+            break;
+        case ExprKind::Boolean:
+            r.sql = e.number ? "-1" : "0";
+            r.type = AccType::Bool;
+            break;
+        default:  // a ? parameter
+            r.sql = "?" + std::to_string(e.number);
+            break;
+    }
+    return r;
+}
+
+CAccessEmitter::CEmitted CAccessEmitter::EmitUnary(const CExpr& e, const CScope& scope,
+                                                   bool wantCondition) {
+    CEmitted r;
+    if (e.text == "NOT") {
+        CEmitted a = Emit(*e.args[0], scope, wantCondition);
+        if (a.type == AccType::Bool) {
+            r.sql = "(NOT " + AsCondition(a) + ")";
+            r.type = AccType::Bool;
+            r.condition = true;
+        } else {
+            // Not on a number flips its bits, as in VBA (Not 0 = -1).
+            r.sql = "acc_not(" + AsValue(a) + ")";
+            r.type = AccType::Integer;
+        }
+        return r;
+    }
+    CEmitted a = Emit(*e.args[0], scope);
+    if (e.text == "+") {
+        a.column = false;
+        a.uniqueKey = false;
+        return a;
+    }
+    if (IsNumeric(a.type) || a.type == AccType::Null) {
+        r.sql = "(- " + AsValue(a) + ")";
+        r.type = a.type == AccType::Bool ? AccType::Integer : a.type;
+    } else {
+        r.sql = "acc_neg(" + AsValue(a) + ")";
+        r.type = AccType::Real;
+    }
+    return r;
+}
+
+CAccessEmitter::CEmitted CAccessEmitter::EmitBetween(const CExpr& e, const CScope& scope) {
+    CEmitted x = Emit(*e.args[0], scope);
+    CEmitted lo = EmitDateOperand(*e.args[1], scope, x.type);
+    CEmitted hi = EmitDateOperand(*e.args[2], scope, x.type);
+    std::string xs = AsValue(x), los = AsValue(lo), his = AsValue(hi);
+    auto numericOperand = [](const CEmitted& v) { return v.condition || IsNumeric(v.type); };
+    if (numericOperand(x) || numericOperand(lo) || numericOperand(hi)) {
+        xs = AsComparedWithNumber(x);
+        los = AsComparedWithNumber(lo);
+        his = AsComparedWithNumber(hi);
+    }
+    if (x.type == AccType::Date) {
+        if (IsNumeric(lo.type)) los = "acc_cdate(" + los + ")";
+        if (IsNumeric(hi.type)) his = "acc_cdate(" + his + ")";
+    }
+    bool numeric = IsNumeric(x.type) && IsNumeric(lo.type) && IsNumeric(hi.type);
+    CEmitted r;
+    r.sql = "(" + xs + (numeric ? "" : " COLLATE NOCASE") + (e.negated ? " NOT" : "") +
+            " BETWEEN " + los + " AND " + his + ")";
+    r.type = AccType::Bool;
+    r.condition = true;
+    return r;
+}
+
+CAccessEmitter::CEmitted CAccessEmitter::EmitInList(const CExpr& e, const CScope& scope) {
+    CEmitted x = Emit(*e.args[0], scope);
+    std::vector<CEmitted> values;
+    bool anyNumber = x.condition || IsNumeric(x.type);
+    for (size_t i = 1; i < e.args.size(); ++i) {
+        values.push_back(EmitDateOperand(*e.args[i], scope, x.type));
+        anyNumber = anyNumber || values.back().condition || IsNumeric(values.back().type);
+    }
+    std::string list;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const CEmitted& v = values[i];
+        std::string vs = anyNumber ? AsComparedWithNumber(v) : AsValue(v);
+        if (x.type == AccType::Date && IsNumeric(v.type)) vs = "acc_cdate(" + vs + ")";
+        list += (i ? ", " : "") + vs;
+    }
+    std::string xs = anyNumber ? AsComparedWithNumber(x) : AsValue(x);
+    CEmitted r;
+    r.sql = "(" + xs + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") + (e.negated ? " NOT" : "") +
+            " IN (" + list + "))";
+    r.type = AccType::Bool;
+    r.condition = true;
+    return r;
+}
+
+// Subqueries: as a value, EXISTS, IN and comparisons with ANY, SOME or ALL.
+CAccessEmitter::CEmitted CAccessEmitter::EmitSubqueryTest(const CExpr& e, const CScope& scope) {
+    CEmitted r;
+    CShape shape;
+    if (e.kind == ExprKind::Subquery) {
+        r.sql = "(" + EmitSubquery(*e.select, scope, shape) + ")";
+        r.type = shape.columns.empty() ? AccType::Unknown : shape.columns[0].type;
+        return r;
+    }
+    r.type = AccType::Bool;
+    r.condition = true;
+    if (e.kind == ExprKind::Exists) {
+        r.sql = "(EXISTS (" + EmitSubquery(*e.select, scope, shape) + "))";
+        return r;
+    }
+    bool in = true;
+    if (e.kind == ExprKind::InSelect) {
+        in = !e.negated;
+    } else {
+        // x = ANY (s) is x IN (s) and x <> ALL (s) is x NOT IN (s); the
+        // other comparisons with ANY, SOME and ALL are not translated.
+        bool any = e.qualifier == "ANY";
+        if (!((any && e.text == "=") || (!any && e.text == "<>")))
+            Unsupported("comparisons with ANY, SOME or ALL other than = ANY and <> ALL");
+        in = any;
+    }
+    CEmitted x = Emit(*e.args[0], scope);
+    std::string sub = EmitSubquery(*e.select, scope, shape);
+    r.sql = "(" + AsValue(x) + (IsNumeric(x.type) ? "" : " COLLATE NOCASE") + (in ? "" : " NOT") +
+            " IN (" + sub + "))";
     return r;
 }
 
@@ -984,7 +1012,7 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitComparison(const CExpr& e, const CS
     if (b.type == AccType::Date && e.args[0]->kind == ExprKind::String)
         a = EmitDateOperand(*e.args[0], scope, b.type);
     std::string as = AsValue(a), bs = AsValue(b);
-    AccType ta = a.condition ? AccType::Bool : a.type, tb = b.condition ? AccType::Bool : b.type;
+    AccType ta = ValueType(a), tb = ValueType(b);
     // Dates are ISO texts: a number on the other side is a date serial.
     if (ta == AccType::Date && IsNumeric(tb)) bs = "acc_cdate(" + bs + ")", tb = AccType::Date;
     if (tb == AccType::Date && IsNumeric(ta)) as = "acc_cdate(" + as + ")", ta = AccType::Date;
@@ -1031,7 +1059,7 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitLogical(const CExpr& e, const CScop
             r.sql = "((NOT " + AsCondition(a) + ") OR " + AsCondition(b) + ")";
         return r;
     }
-    r.sql = "acc_" + Lower(op) + "(" + AsValue(a) + ", " + AsValue(b) + ")";
+    r.sql = "acc_" + AsciiLowerCopy(op) + "(" + AsValue(a) + ", " + AsValue(b) + ")";
     r.type = AccType::Integer;
     return r;
 }
@@ -1042,183 +1070,169 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitBinary(const CExpr& e, const CScope
     if (op == "AND" || op == "OR" || op == "XOR" || op == "EQV" || op == "IMP")
         return EmitLogical(e, scope, wantCondition);
     CEmitted a = Emit(*e.args[0], scope), b = Emit(*e.args[1], scope);
+    return EmitArithmetic(op, a, b);
+}
+
+// + - * / \ Mod ^ &: plain SQLite where both types are known numbers (or
+// texts for +), otherwise the helper that decides on the values.
+CAccessEmitter::CEmitted CAccessEmitter::EmitArithmetic(const std::string& op, const CEmitted& a,
+                                                        const CEmitted& b) {
     std::string as = AsValue(a), bs = AsValue(b);
-    AccType ta = a.condition ? AccType::Bool : a.type, tb = b.condition ? AccType::Bool : b.type;
+    AccType ta = ValueType(a), tb = ValueType(b);
     CEmitted r;
     bool numbers = IsNumeric(ta) && IsNumeric(tb);
     AccType numberType =
         (ta == AccType::Real || tb == AccType::Real) ? AccType::Real : AccType::Integer;
+    auto call = [&](const char* helper, AccType type) {
+        r.sql = std::string(helper) + "(" + as + ", " + bs + ")";
+        r.type = type;
+        return r;
+    };
+    if (numbers && (op == "+" || op == "-" || op == "*")) {
+        r.sql = "(" + as + " " + op + " " + bs + ")";
+        r.type = numberType;
+        return r;
+    }
     if (op == "+") {
         if (ta == AccType::Text && tb == AccType::Text) {
             r.sql = "(" + as + " || " + bs + ")";
             r.type = AccType::Text;
-        } else if (numbers) {
-            r.sql = "(" + as + " + " + bs + ")";
-            r.type = numberType;
-        } else if (ta == AccType::Date && IsNumeric(tb)) {
-            r.sql = "acc_dateplus(" + as + ", " + bs + ")";
-            r.type = AccType::Date;
-        } else if (IsNumeric(ta) && tb == AccType::Date) {
-            r.sql = "acc_dateplus(" + bs + ", " + as + ")";
-            r.type = AccType::Date;
-        } else {
-            // Decided on the values: texts join, numbers add, Null spreads.
-            r.sql = "acc_plus(" + as + ", " + bs + ")";
+            return r;
         }
-    } else if (op == "-") {
-        if (numbers) {
-            r.sql = "(" + as + " - " + bs + ")";
-            r.type = numberType;
-        } else if (ta == AccType::Date && tb == AccType::Date) {
-            r.sql = "acc_datesub(" + as + ", " + bs + ")";
-            r.type = AccType::Real;
-        } else if (ta == AccType::Date && IsNumeric(tb)) {
-            r.sql = "acc_dateplus(" + as + ", (- " + bs + "))";
-            r.type = AccType::Date;
-        } else {
-            r.sql = "acc_minus(" + as + ", " + bs + ")";
+        if (ta == AccType::Date && IsNumeric(tb)) return call("acc_dateplus", AccType::Date);
+        if (IsNumeric(ta) && tb == AccType::Date) {
+            std::swap(as, bs);
+            return call("acc_dateplus", AccType::Date);
         }
-    } else if (op == "*") {
-        if (numbers) {
-            r.sql = "(" + as + " * " + bs + ")";
-            r.type = numberType;
-        } else {
-            r.sql = "acc_mul(" + as + ", " + bs + ")";
-            r.type = AccType::Real;
-        }
-    } else if (op == "/") {
-        // Always a floating division, and an error for a zero divisor.
-        r.sql = "acc_div(" + as + ", " + bs + ")";
-        r.type = AccType::Real;
-    } else if (op == "\\") {
-        r.sql = "acc_idiv(" + as + ", " + bs + ")";
-        r.type = AccType::Integer;
-    } else if (op == "MOD") {
-        r.sql = "acc_mod(" + as + ", " + bs + ")";
-        r.type = AccType::Integer;
-    } else if (op == "^") {
-        r.sql = "acc_pow(" + as + ", " + bs + ")";
-        r.type = AccType::Real;
-    } else if (op == "&") {
-        r.sql = "acc_cat(" + as + ", " + bs + ")";
-        r.type = AccType::Text;
+        // Decided on the values: texts join, numbers add, Null spreads.
+        return call("acc_plus", AccType::Unknown);
     }
+    if (op == "-") {
+        if (ta == AccType::Date && tb == AccType::Date) return call("acc_datesub", AccType::Real);
+        if (ta == AccType::Date && IsNumeric(tb)) {
+            bs = "(- " + bs + ")";
+            return call("acc_dateplus", AccType::Date);
+        }
+        return call("acc_minus", AccType::Unknown);
+    }
+    if (op == "*") return call("acc_mul", AccType::Real);
+    // Always a floating division, and an error for a zero divisor.
+    if (op == "/") return call("acc_div", AccType::Real);
+    if (op == "\\") return call("acc_idiv", AccType::Integer);
+    if (op == "MOD") return call("acc_mod", AccType::Integer);
+    if (op == "^") return call("acc_pow", AccType::Real);
+    if (op == "&") return call("acc_cat", AccType::Text);
     return r;
 }
 
 CAccessEmitter::CEmitted CAccessEmitter::EmitCall(const CExpr& e, const CScope& scope) {
     std::string name = e.text;
     if (!name.empty() && name.back() == '$') name.pop_back();
-    const std::string upper = Upper(name);
-    const size_t n = e.args.size();
-    auto wrongArgs = [&]() -> CSqlTranslateError {
-        return CSqlTranslateError(
-            "Wrong number of arguments used with function in query expression '" + Excerpt(e) +
-            "'.");
-    };
-    auto value = [&](size_t i) { return AsValue(Emit(*e.args[i], scope)); };
-    CEmitted r;
-    bool aggregate = upper == "COUNT" || upper == "SUM" || upper == "AVG" || upper == "MIN" ||
-                     upper == "MAX" || upper == "FIRST" || upper == "LAST" || upper == "STDEV" ||
-                     upper == "STDEVP" || upper == "VAR" || upper == "VARP";
+    const std::string upper = AsciiUpperCopy(name);
+    const CAccessFunction* f = FindAccessFunction(name);
+    const bool aggregate = f && f->aggregate;
     if ((e.star && upper != "COUNT") || (e.distinct && !aggregate))
         throw CSqlTranslateError("Syntax error (missing operator) in query expression '" +
                                  Excerpt(e) + "'.");
-    if (aggregate) {
-        if (upper == "COUNT" && e.star) {
-            r.sql = "count(*)";
-            r.type = AccType::Integer;
-            return r;
-        }
-        if (n != 1) throw wrongArgs();
-        CEmitted a = Emit(*e.args[0], scope);
-        std::string arg = (e.distinct ? "DISTINCT " : "") + AsValue(a);
-        AccType ta = a.condition ? AccType::Bool : a.type;
-        if (upper == "COUNT") {
-            r.sql = "count(" + arg + ")";
-            r.type = AccType::Integer;
-        } else if (upper == "SUM") {
-            r.sql = "sum(" + arg + ")";
-            r.type =
-                (ta == AccType::Integer || ta == AccType::Bool) ? AccType::Integer : AccType::Real;
-        } else if (upper == "AVG") {
-            r.sql = "avg(" + arg + ")";
-            r.type = AccType::Real;
-        } else if (upper == "MIN" || upper == "MAX") {
-            r.sql = Lower(upper) + "(" + arg + ")";
-            r.type = ta;
-        } else if (upper == "FIRST" || upper == "LAST") {
-            r.sql = "acc_" + Lower(upper) + "(" + arg + ")";
-            r.type = ta;
-        } else {
-            r.sql = "acc_" + Lower(upper) + "(" + arg + ")";
-            r.type = AccType::Real;
-        }
+    if (aggregate) return EmitAggregate(e, *f, scope);
+    CEmitted r;
+    if (EmitWrittenCall(e, upper, scope, r)) return r;
+    if (!f) throw CSqlTranslateError("Undefined function '" + e.text + "' in expression.");
+    const size_t n = e.args.size();
+    if (static_cast<int>(n) < f->minArgs || static_cast<int>(n) > f->maxArgs)
+        throw CSqlTranslateError(
+            "Wrong number of arguments used with function in query expression '" + Excerpt(e) +
+            "'.");
+    r.sql = std::string(f->sqlName) + "(";
+    for (size_t i = 0; i < n; ++i) r.sql += (i ? ", " : "") + AsValue(Emit(*e.args[i], scope));
+    r.sql += ")";
+    r.type = f->result;
+    if (!f->deterministic) m_facts.nondeterministic = true;
+    return r;
+}
+
+CAccessEmitter::CEmitted CAccessEmitter::EmitAggregate(const CExpr& e, const CAccessFunction& f,
+                                                       const CScope& scope) {
+    m_facts.aggregate = true;
+    CEmitted r;
+    if (e.star) {
+        r.sql = "count(*)";
+        r.type = AccType::Integer;
         return r;
     }
+    if (e.args.size() != 1)
+        throw CSqlTranslateError(
+            "Wrong number of arguments used with function in query expression '" + Excerpt(e) +
+            "'.");
+    CEmitted a = Emit(*e.args[0], scope);
+    AccType ta = ValueType(a);
+    r.sql = std::string(f.sqlName) + "(" + (e.distinct ? "DISTINCT " : "") + AsValue(a) + ")";
+    switch (f.rule) {
+        case AccResultRule::Fixed:
+            r.type = f.result;
+            break;
+        case AccResultRule::Argument:
+            r.type = ta;
+            break;
+        case AccResultRule::Sum:
+            r.type =
+                (ta == AccType::Integer || ta == AccType::Bool) ? AccType::Integer : AccType::Real;
+            break;
+    }
+    return r;
+}
+
+// The functions written as SQL rather than called: IIf, Switch, Choose, Nz
+// and IsNull. False for any other name.
+bool CAccessEmitter::EmitWrittenCall(const CExpr& e, const std::string& upper, const CScope& scope,
+                                     CEmitted& r) {
+    const size_t n = e.args.size();
+    auto check = [&](bool ok) {
+        if (!ok)
+            throw CSqlTranslateError(
+                "Wrong number of arguments used with function in query expression '" + Excerpt(e) +
+                "'.");
+    };
     if (upper == "IIF") {
-        if (n != 3) throw wrongArgs();
+        check(n == 3);
         std::string c = AsCondition(Emit(*e.args[0], scope, true));
         CEmitted a = Emit(*e.args[1], scope), b = Emit(*e.args[2], scope);
         r.sql = "(CASE WHEN " + c + " THEN " + AsValue(a) + " ELSE " + AsValue(b) + " END)";
-        r.type = Unify(a.condition ? AccType::Bool : a.type, b.condition ? AccType::Bool : b.type);
-        return r;
-    }
-    if (upper == "SWITCH") {
-        if (n < 2 || n % 2 != 0) throw wrongArgs();
-        r.sql = "(CASE";
-        AccType t = AccType::Null;
-        for (size_t i = 0; i < n; i += 2) {
-            CEmitted v = Emit(*e.args[i + 1], scope);
-            r.sql += " WHEN " + AsCondition(Emit(*e.args[i], scope, true)) + " THEN " + AsValue(v);
-            t = Unify(t, v.condition ? AccType::Bool : v.type);
-        }
-        r.sql += " END)";
-        r.type = t;
-        return r;
-    }
-    if (upper == "CHOOSE") {
-        if (n < 2) throw wrongArgs();
+        r.type = Unify(ValueType(a), ValueType(b));
+    } else if (upper == "SWITCH" || upper == "CHOOSE") {
+        bool choose = upper == "CHOOSE";
+        check(choose ? n >= 2 : n >= 2 && n % 2 == 0);
         // A fractional index counts by its whole part.
-        r.sql = "(CASE acc_fix(" + value(0) + ")";
+        r.sql = choose ? "(CASE acc_fix(" + AsValue(Emit(*e.args[0], scope)) + ")" : "(CASE";
         AccType t = AccType::Null;
-        for (size_t i = 1; i < n; ++i) {
-            CEmitted v = Emit(*e.args[i], scope);
-            r.sql += " WHEN " + std::to_string(i) + " THEN " + AsValue(v);
-            t = Unify(t, v.condition ? AccType::Bool : v.type);
+        for (size_t i = choose ? 1 : 0; i < n; i += choose ? 1 : 2) {
+            CEmitted v = Emit(*e.args[choose ? i : i + 1], scope);
+            std::string when =
+                choose ? std::to_string(i) : AsCondition(Emit(*e.args[i], scope, true));
+            r.sql += " WHEN " + when + " THEN " + AsValue(v);
+            t = Unify(t, ValueType(v));
         }
         r.sql += " END)";
         r.type = t;
-        return r;
-    }
-    if (upper == "NZ") {
-        if (n < 1 || n > 2) throw wrongArgs();
+    } else if (upper == "NZ") {
+        check(n >= 1 && n <= 2);
         CEmitted a = Emit(*e.args[0], scope);
         if (n == 2) {
             CEmitted b = Emit(*e.args[1], scope);
             r.sql = "COALESCE(" + AsValue(a) + ", " + AsValue(b) + ")";
-            r.type =
-                Unify(a.condition ? AccType::Bool : a.type, b.condition ? AccType::Bool : b.type);
+            r.type = Unify(ValueType(a), ValueType(b));
         } else {
             r.sql = "COALESCE(" + AsValue(a) + ", '')";
         }
-        return r;
-    }
-    if (upper == "ISNULL") {
-        if (n != 1) throw wrongArgs();
-        r.sql = "(" + value(0) + " IS NULL)";
+    } else if (upper == "ISNULL") {
+        check(n == 1);
+        r.sql = "(" + AsValue(Emit(*e.args[0], scope)) + " IS NULL)";
         r.type = AccType::Bool;
         r.condition = true;
-        return r;
+    } else {
+        return false;
     }
-    const CAccessFunction* f = FindAccessFunction(name);
-    if (!f) throw CSqlTranslateError("Undefined function '" + e.text + "' in expression.");
-    if (static_cast<int>(n) < f->minArgs || static_cast<int>(n) > f->maxArgs) throw wrongArgs();
-    r.sql = std::string(f->sqlName) + "(";
-    for (size_t i = 0; i < n; ++i) r.sql += (i ? ", " : "") + value(i);
-    r.sql += ")";
-    r.type = f->result;
-    return r;
+    return true;
 }
 
 }  // namespace kestova

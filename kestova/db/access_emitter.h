@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kestova/db/access_ast.h"
+#include "kestova/db/access_functions.h"
 #include "kestova/db/access_values.h"
 
 namespace kestova {
@@ -21,6 +22,12 @@ public:
     std::string EmitStatement(const CStatement& statement);
 
 private:
+    // What the function catalogue says about an expression and everything in
+    // it, carried up from its calls.
+    struct CFacts {
+        bool aggregate = false;         // an aggregate of this query (not of a subquery)
+        bool nondeterministic = false;  // Rnd, Now, Date, Time or Timer anywhere inside
+    };
     struct CEmitted {
         std::string sql;
         AccType type = AccType::Unknown;
@@ -28,6 +35,7 @@ private:
         bool column = false;     // a plain column reference
         bool noCase = false;     // a column that already compares without case
         bool uniqueKey = false;  // QS of the one draw table in FROM
+        CFacts facts;
     };
     struct CColumnInfo {
         std::string name;
@@ -53,32 +61,87 @@ private:
         CEmitted value;
         std::string alias;
     };
+    // The select list as written, and the flat list of output columns that
+    // positions in ORDER BY refer to.
+    struct CSelectList {
+        std::string sql;
+        std::vector<CFlatItem> flat;
+        bool aggregate = false;
+    };
+    // FROM, WHERE, GROUP BY and HAVING of one SELECT.
+    struct CTableClauses {
+        std::string from;   // " FROM ..." or empty
+        std::string where;  // the WHERE condition or empty
+        std::string rest;   // from + WHERE + GROUP BY + HAVING
+    };
+    // ORDER BY as written for the statement, and its keys as expressions
+    // for the ranking that keeps TOP's ties.
+    struct COrderPlan {
+        std::string order;
+        std::vector<std::string> keys;
+        std::vector<bool> descending;
+        bool unique = false;            // ordered by the issue key of the one draw table
+        bool nondeterministic = false;  // a key changes from one evaluation to the next
+    };
 
+    // Statements, one function per kind.
+    std::string EmitSelectStatement(const CStatement& st);
+    std::string EmitInsert(const CStatement& st);
+    std::string EmitUpdate(const CStatement& st);
+    std::string EmitDelete(const CStatement& st);
+    std::string EmitCreateTable(const CStatement& st);
+    std::string EmitCreateIndex(const CStatement& st);
+
+    // SELECT.
     std::string EmitSelectStmt(const CSelectStmt& stmt, const CScope* outer, CShape& shape,
                                bool allowInto);
+    std::string EmitOrderedNested(const CSelectStmt& stmt, const CScope* outer, CShape& shape);
+    std::string EmitUnion(const CSelectStmt& stmt, const CScope* outer, CShape& shape);
+    std::string EmitResultOrderBy(const std::vector<COrderTerm>& orderBy, const CScope& scope,
+                                  const CShape& shape, bool byResultNames);
     std::string EmitCore(const CSelectCore& core, const std::vector<COrderTerm>& orderBy,
                          const CScope* outer, CShape& shape);
+    CSelectList EmitSelectList(const CSelectCore& core, const CScope& scope, CShape& shape);
+    CTableClauses EmitTableClauses(const CSelectCore& core, const CScope& scope);
+    COrderPlan PlanOrderBy(const CSelectCore& core, const std::vector<COrderTerm>& orderBy,
+                           const CScope& scope, const std::vector<CFlatItem>& flat);
+    std::string PlanTop(const CSelectCore& core, const CSelectList& list,
+                        const CTableClauses& clauses, const COrderPlan& order,
+                        const std::string& sql);
     std::string EmitFrom(const CFromNode& node, CScope& scope);
     void CheckAccessRules(const CSelectCore& core, const std::vector<COrderTerm>& orderBy,
-                          const CScope& scope);
+                          const CScope& scope, bool aggregate);
     void CheckGrouped(const CExpr& e, const CExpr& item, const CScope& scope,
                       const std::vector<std::string>& grouped);
     bool IsLocalColumn(const CExpr& e, const CScope& scope) const;
 
+    // Expressions.
     CEmitted Emit(const CExpr& e, const CScope& scope, bool wantCondition = false);
+    CEmitted EmitNode(const CExpr& e, const CScope& scope, bool wantCondition);
+    CEmitted EmitLiteral(const CExpr& e);
     CEmitted EmitColumn(const CExpr& e, const CScope& scope);
+    CEmitted EmitUnary(const CExpr& e, const CScope& scope, bool wantCondition);
     CEmitted EmitBinary(const CExpr& e, const CScope& scope, bool wantCondition);
+    CEmitted EmitArithmetic(const std::string& op, const CEmitted& a, const CEmitted& b);
     CEmitted EmitLogical(const CExpr& e, const CScope& scope, bool wantCondition);
     CEmitted EmitComparison(const CExpr& e, const CScope& scope);
+    CEmitted EmitBetween(const CExpr& e, const CScope& scope);
+    CEmitted EmitInList(const CExpr& e, const CScope& scope);
+    CEmitted EmitSubqueryTest(const CExpr& e, const CScope& scope);
     CEmitted EmitCall(const CExpr& e, const CScope& scope);
+    CEmitted EmitAggregate(const CExpr& e, const CAccessFunction& f, const CScope& scope);
+    bool EmitWrittenCall(const CExpr& e, const std::string& upper, const CScope& scope,
+                         CEmitted& r);
     CEmitted EmitDateOperand(const CExpr& e, const CScope& scope, AccType otherType);
     std::string EmitSubquery(const CSelectStmt& stmt, const CScope& scope, CShape& shape);
 
+    static CSource TableSource(const std::string& table, const std::string& key);
     static std::string AsValue(const CEmitted& r);
     // The value of an operand compared with a number: Access reads a numeric
     // text as its number, which SQLite does only through a column's affinity.
     static std::string AsComparedWithNumber(const CEmitted& r);
     static std::string AsCondition(const CEmitted& r) { return r.sql; }
+    static AccType ValueType(const CEmitted& r) { return r.condition ? AccType::Bool : r.type; }
     std::string Excerpt(const CExpr& e) const;
     [[noreturn]] void Unsupported(const std::string& what) const;
 
@@ -87,6 +150,8 @@ private:
     // every column of the query's own tables is written with its table, so
     // that dlt.h1 and h1 read as the same field.
     bool m_qualifyColumns = false;
+    // Facts gathered from the calls of the expression being written.
+    CFacts m_facts;
 };
 
 // The quoted form of a name: "name", with " doubled.

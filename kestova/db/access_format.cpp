@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "kestova/db/access_dates.h"
 #include "kestova/db/value_text.h"
 
@@ -13,17 +14,11 @@ namespace kestova {
 
 namespace {
 
-char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerChar(a[i]) != LowerChar(b[i])) return false;
-    return true;
-}
+using common::AsciiLower;
+using common::EqualsNoCaseAscii;
 
 bool StartsWithNoCase(std::string_view s, size_t pos, std::string_view what) {
-    return s.size() >= pos + what.size() && EqualsNoCase(s.substr(pos, what.size()), what);
+    return s.size() >= pos + what.size() && EqualsNoCaseAscii(s.substr(pos, what.size()), what);
 }
 
 // Splits a pattern into its ';' sections, leaving quoted texts and escapes whole.
@@ -63,7 +58,7 @@ PatternKind ClassifyPattern(std::string_view format) {
             continue;
         }
         if (c == '0' || c == '#' || c == '%') return PatternKind::Number;
-        char l = LowerChar(c);
+        char l = AsciiLower(c);
         if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 'n' || l == 's' || l == 'q' ||
             l == 'w' || l == 'c' || (l == 't' && StartsWithNoCase(format, i, "ttttt")) ||
             (l == 'a' &&
@@ -426,12 +421,12 @@ std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firs
     size_t i = 0;
     auto run = [&](char c) {
         size_t n = 0;
-        while (i + n < s.size() && LowerChar(s[i + n]) == c) ++n;
+        while (i + n < s.size() && AsciiLower(s[i + n]) == c) ++n;
         return n;
     };
     while (i < s.size()) {
         char c = s[i];
-        char l = LowerChar(c);
+        char l = AsciiLower(c);
         if (c == '"') {
             size_t close = s.find('"', i + 1);
             if (close == std::string_view::npos) close = s.size();
@@ -575,17 +570,6 @@ std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firs
     return out;
 }
 
-bool ValueToDate(const CAccValue& value, CAccDate& date) {
-    if (value.kind == CAccValue::Kind::Text) {
-        if (ParseDateText(value.text, date)) return true;
-        CAccValue n;
-        if (!ParseVbaNumber(value.text, n)) return false;
-        return DateFromSerial(n.AsDouble(), date);
-    }
-    if (value.IsNumber()) return DateFromSerial(value.AsDouble(), date);
-    return false;
-}
-
 bool FormatDate(const CAccValue& value, std::string_view format, int firstDay, int firstWeek,
                 CAccValue& result) {
     if (value.IsNull()) {
@@ -642,9 +626,9 @@ bool FormatText(const CAccValue& value, std::string_view format, CAccValue& resu
         }
     }
     if (upper)
-        text = UpperAscii8(text);
+        text = common::AsciiUpperCopy(text);
     else if (lower)
-        text = LowerAscii8(text);
+        text = common::AsciiLowerCopy(text);
     std::vector<std::string> chars;
     for (size_t pos = 0; pos < text.size();) {
         size_t start = pos;
@@ -722,7 +706,7 @@ bool NamedFormat(const CAccValue& value, std::string_view name, int firstDay, in
         {"short time", "hh:nn", true},
         {"general date", "c", true},
     };
-    if (EqualsNoCase(name, "general number")) {
+    if (EqualsNoCaseAscii(name, "general number")) {
         if (value.IsNull()) {
             result = CAccValue::Null();
             return true;
@@ -733,11 +717,11 @@ bool NamedFormat(const CAccValue& value, std::string_view name, int firstDay, in
     }
     const char* yes = nullptr;
     const char* no = nullptr;
-    if (EqualsNoCase(name, "yes/no"))
+    if (EqualsNoCaseAscii(name, "yes/no"))
         yes = "Yes", no = "No";
-    else if (EqualsNoCase(name, "true/false"))
+    else if (EqualsNoCaseAscii(name, "true/false"))
         yes = "True", no = "False";
-    else if (EqualsNoCase(name, "on/off"))
+    else if (EqualsNoCaseAscii(name, "on/off"))
         yes = "On", no = "Off";
     if (yes) {
         CAccValue number;
@@ -750,7 +734,7 @@ bool NamedFormat(const CAccValue& value, std::string_view name, int firstDay, in
         return true;
     }
     for (const auto& n : kNamed) {
-        if (!EqualsNoCase(name, n.name)) continue;
+        if (!EqualsNoCaseAscii(name, n.name)) continue;
         if (n.date) return FormatDate(value, n.pattern, firstDay, firstWeek, result);
         return FormatNumber(value, n.pattern, result, error);
     }

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/gbk.h"
 #include "kestova/db/access_dates.h"
 #include "kestova/db/access_format.h"
@@ -55,16 +56,6 @@ bool Number(const CAccValue& v, CAccValue& out, const char*& error) {
         return false;
     }
     return true;
-}
-
-bool ValueToDate(const CAccValue& v, CAccDate& date) {
-    if (v.kind == CAccValue::Kind::Text) {
-        if (ParseDateText(v.text, date)) return true;
-        CAccValue n;
-        return ParseVbaNumber(v.text, n) && DateFromSerial(n.AsDouble(), date);
-    }
-    if (v.IsNumber()) return DateFromSerial(v.AsDouble(), date);
-    return false;
 }
 
 bool DateArg(const CAccValue& v, CAccDate& date, const char*& error) {
@@ -422,7 +413,7 @@ bool FnLen(Args a, int, CAccValue& r, const char*&) {
 }
 
 std::string Folded(const std::string& s, bool textCompare) {
-    return textCompare ? LowerAscii8(s) : s;
+    return textCompare ? common::AsciiLowerCopy(s) : s;
 }
 
 bool FnInStr(Args a, int n, CAccValue& r, const char*& error) {
@@ -468,12 +459,12 @@ bool FnInStrRev(Args a, int n, CAccValue& r, const char*& error) {
 }
 
 bool FnUCase(Args a, int, CAccValue& r, const char*&) {
-    r = a[0].IsNull() ? CAccValue::Null() : CAccValue::Str(UpperAscii8(ToText(a[0])));
+    r = a[0].IsNull() ? CAccValue::Null() : CAccValue::Str(common::AsciiUpperCopy(ToText(a[0])));
     return true;
 }
 
 bool FnLCase(Args a, int, CAccValue& r, const char*&) {
-    r = a[0].IsNull() ? CAccValue::Null() : CAccValue::Str(LowerAscii8(ToText(a[0])));
+    r = a[0].IsNull() ? CAccValue::Null() : CAccValue::Str(common::AsciiLowerCopy(ToText(a[0])));
     return true;
 }
 
@@ -793,7 +784,7 @@ bool FnCByte(Args a, int, CAccValue& r, const char*& e) { return WholeConversion
 bool FnCBool(Args a, int, CAccValue& r, const char*& error) {
     if (a[0].IsNull()) return r = CAccValue::Null(), true;
     if (a[0].kind == CAccValue::Kind::Text) {
-        std::string t = LowerAscii8(a[0].text);
+        std::string t = common::AsciiLowerCopy(a[0].text);
         if (t == "true" || t == "yes" || t == "on") return r = CAccValue::Int(-1), true;
         if (t == "false" || t == "no" || t == "off") return r = CAccValue::Int(0), true;
     }
@@ -1169,7 +1160,6 @@ bool FnIsDate(Args a, int, CAccValue& r, const char*&) {
 struct CFunctionDef {
     CAccessFunction info;
     ScalarFn fn;
-    bool deterministic;
 };
 
 constexpr AccType T = AccType::Text, I = AccType::Integer, R = AccType::Real, D = AccType::Date,
@@ -1177,82 +1167,98 @@ constexpr AccType T = AccType::Text, I = AccType::Integer, R = AccType::Real, D 
 
 // Functions players call by their Access names.
 const CFunctionDef kFunctions[] = {
-    {{"Left", "acc_left", 2, 2, T}, FnLeft, true},
-    {{"Right", "acc_right", 2, 2, T}, FnRight, true},
-    {{"Mid", "acc_mid", 2, 3, T}, FnMid, true},
-    {{"Len", "acc_len", 1, 1, I}, FnLen, true},
-    {{"InStr", "acc_instr", 2, 4, I}, FnInStr, true},
-    {{"InStrRev", "acc_instrrev", 2, 4, I}, FnInStrRev, true},
-    {{"UCase", "acc_ucase", 1, 1, T}, FnUCase, true},
-    {{"LCase", "acc_lcase", 1, 1, T}, FnLCase, true},
-    {{"Trim", "acc_trim", 1, 1, T}, FnTrim, true},
-    {{"LTrim", "acc_ltrim", 1, 1, T}, FnLTrim, true},
-    {{"RTrim", "acc_rtrim", 1, 1, T}, FnRTrim, true},
-    {{"Space", "acc_space", 1, 1, T}, FnSpace, true},
-    {{"String", "acc_string", 2, 2, T}, FnString, true},
-    {{"Replace", "acc_replace", 3, 6, T}, FnReplace, true},
-    {{"StrReverse", "acc_strreverse", 1, 1, T}, FnStrReverse, true},
-    {{"StrComp", "acc_strcomp", 2, 3, I}, FnStrComp, true},
-    {{"Asc", "acc_asc", 1, 1, I}, FnAsc, true},
-    {{"AscW", "acc_ascw", 1, 1, I}, FnAscW, true},
-    {{"Chr", "acc_chr", 1, 1, T}, FnChr, true},
-    {{"ChrW", "acc_chrw", 1, 1, T}, FnChrW, true},
-    {{"Str", "acc_str", 1, 1, T}, FnStr, true},
-    {{"CStr", "acc_cstr", 1, 1, T}, FnCStr, true},
-    {{"Format", "acc_format", 1, 4, T}, FnFormat, true},
-    {{"FormatNumber", "acc_formatnumber", 1, 5, T}, FnFormatNumber, true},
-    {{"FormatPercent", "acc_formatpercent", 1, 5, T}, FnFormatPercent, true},
-    {{"FormatCurrency", "acc_formatcurrency", 1, 5, T}, FnFormatCurrency, true},
-    {{"FormatDateTime", "acc_formatdatetime", 1, 2, T}, FnFormatDateTime, true},
-    {{"Hex", "acc_hex", 1, 1, T}, FnHex, true},
-    {{"Oct", "acc_oct", 1, 1, T}, FnOct, true},
-    {{"Val", "acc_val", 1, 1, R}, FnVal, true},
-    {{"CInt", "acc_cint", 1, 1, I}, FnCInt, true},
-    {{"CLng", "acc_clng", 1, 1, I}, FnCLng, true},
-    {{"CByte", "acc_cbyte", 1, 1, I}, FnCByte, true},
-    {{"CBool", "acc_cbool", 1, 1, B}, FnCBool, true},
-    {{"CDbl", "acc_cdbl", 1, 1, R}, FnCDbl, true},
-    {{"CSng", "acc_csng", 1, 1, R}, FnCSng, true},
-    {{"CCur", "acc_ccur", 1, 1, R}, FnCCur, true},
-    {{"CDec", "acc_cdbl", 1, 1, R}, FnCDbl, true},
-    {{"CVar", "acc_cvar", 1, 1, U}, FnCVar, true},
-    {{"CDate", "acc_cdate", 1, 1, D}, FnCDate, true},
-    {{"CVDate", "acc_cdate", 1, 1, D}, FnCDate, true},
-    {{"Int", "acc_int", 1, 1, R}, WholePart<Floor>, true},
-    {{"Fix", "acc_fix", 1, 1, R}, WholePart<Trunc>, true},
-    {{"Abs", "acc_abs", 1, 1, R}, FnAbs, true},
-    {{"Sgn", "acc_sgn", 1, 1, I}, FnSgn, true},
-    {{"Sqr", "acc_sqr", 1, 1, R}, MathFn<0>, true},
-    {{"Exp", "acc_exp", 1, 1, R}, MathFn<1>, true},
-    {{"Log", "acc_log", 1, 1, R}, MathFn<2>, true},
-    {{"Sin", "acc_sin", 1, 1, R}, MathFn<3>, true},
-    {{"Cos", "acc_cos", 1, 1, R}, MathFn<4>, true},
-    {{"Tan", "acc_tan", 1, 1, R}, MathFn<5>, true},
-    {{"Atn", "acc_atn", 1, 1, R}, MathFn<6>, true},
-    {{"Round", "acc_round", 1, 2, R}, FnRound, true},
-    {{"Rnd", "acc_rnd", 0, 1, R}, FnRnd, false},
-    {{"Year", "acc_year", 1, 1, I}, DatePartFn<0>, true},
-    {{"Month", "acc_month", 1, 1, I}, DatePartFn<1>, true},
-    {{"Day", "acc_day", 1, 1, I}, DatePartFn<2>, true},
-    {{"Hour", "acc_hour", 1, 1, I}, DatePartFn<3>, true},
-    {{"Minute", "acc_minute", 1, 1, I}, DatePartFn<4>, true},
-    {{"Second", "acc_second", 1, 1, I}, DatePartFn<5>, true},
-    {{"Weekday", "acc_weekday", 1, 2, I}, FnWeekday, true},
-    {{"DatePart", "acc_datepart", 2, 4, I}, FnDatePart, true},
-    {{"DateAdd", "acc_dateadd", 3, 3, D}, FnDateAdd, true},
-    {{"DateDiff", "acc_datediff", 3, 5, I}, FnDateDiff, true},
-    {{"DateSerial", "acc_dateserial", 3, 3, D}, FnDateSerial, true},
-    {{"TimeSerial", "acc_timeserial", 3, 3, D}, FnTimeSerial, true},
-    {{"DateValue", "acc_datevalue", 1, 1, D}, FnDateValue, true},
-    {{"TimeValue", "acc_timevalue", 1, 1, D}, FnTimeValue, true},
-    {{"MonthName", "acc_monthname", 1, 2, T}, FnMonthName, true},
-    {{"WeekdayName", "acc_weekdayname", 1, 3, T}, FnWeekdayName, true},
-    {{"Date", "acc_date", 0, 0, D}, FnDate, false},
-    {{"Now", "acc_now", 0, 0, D}, FnNow, false},
-    {{"Time", "acc_time", 0, 0, D}, FnTime, false},
-    {{"Timer", "acc_timer", 0, 0, R}, FnTimer, false},
-    {{"IsNumeric", "acc_isnumeric", 1, 1, B}, FnIsNumeric, true},
-    {{"IsDate", "acc_isdate", 1, 1, B}, FnIsDate, true},
+    {{"Left", "acc_left", 2, 2, T}, FnLeft},
+    {{"Right", "acc_right", 2, 2, T}, FnRight},
+    {{"Mid", "acc_mid", 2, 3, T}, FnMid},
+    {{"Len", "acc_len", 1, 1, I}, FnLen},
+    {{"InStr", "acc_instr", 2, 4, I}, FnInStr},
+    {{"InStrRev", "acc_instrrev", 2, 4, I}, FnInStrRev},
+    {{"UCase", "acc_ucase", 1, 1, T}, FnUCase},
+    {{"LCase", "acc_lcase", 1, 1, T}, FnLCase},
+    {{"Trim", "acc_trim", 1, 1, T}, FnTrim},
+    {{"LTrim", "acc_ltrim", 1, 1, T}, FnLTrim},
+    {{"RTrim", "acc_rtrim", 1, 1, T}, FnRTrim},
+    {{"Space", "acc_space", 1, 1, T}, FnSpace},
+    {{"String", "acc_string", 2, 2, T}, FnString},
+    {{"Replace", "acc_replace", 3, 6, T}, FnReplace},
+    {{"StrReverse", "acc_strreverse", 1, 1, T}, FnStrReverse},
+    {{"StrComp", "acc_strcomp", 2, 3, I}, FnStrComp},
+    {{"Asc", "acc_asc", 1, 1, I}, FnAsc},
+    {{"AscW", "acc_ascw", 1, 1, I}, FnAscW},
+    {{"Chr", "acc_chr", 1, 1, T}, FnChr},
+    {{"ChrW", "acc_chrw", 1, 1, T}, FnChrW},
+    {{"Str", "acc_str", 1, 1, T}, FnStr},
+    {{"CStr", "acc_cstr", 1, 1, T}, FnCStr},
+    {{"Format", "acc_format", 1, 4, T}, FnFormat},
+    {{"FormatNumber", "acc_formatnumber", 1, 5, T}, FnFormatNumber},
+    {{"FormatPercent", "acc_formatpercent", 1, 5, T}, FnFormatPercent},
+    {{"FormatCurrency", "acc_formatcurrency", 1, 5, T}, FnFormatCurrency},
+    {{"FormatDateTime", "acc_formatdatetime", 1, 2, T}, FnFormatDateTime},
+    {{"Hex", "acc_hex", 1, 1, T}, FnHex},
+    {{"Oct", "acc_oct", 1, 1, T}, FnOct},
+    {{"Val", "acc_val", 1, 1, R}, FnVal},
+    {{"CInt", "acc_cint", 1, 1, I}, FnCInt},
+    {{"CLng", "acc_clng", 1, 1, I}, FnCLng},
+    {{"CByte", "acc_cbyte", 1, 1, I}, FnCByte},
+    {{"CBool", "acc_cbool", 1, 1, B}, FnCBool},
+    {{"CDbl", "acc_cdbl", 1, 1, R}, FnCDbl},
+    {{"CSng", "acc_csng", 1, 1, R}, FnCSng},
+    {{"CCur", "acc_ccur", 1, 1, R}, FnCCur},
+    {{"CDec", "acc_cdbl", 1, 1, R}, FnCDbl},
+    {{"CVar", "acc_cvar", 1, 1, U}, FnCVar},
+    {{"CDate", "acc_cdate", 1, 1, D}, FnCDate},
+    {{"CVDate", "acc_cdate", 1, 1, D}, FnCDate},
+    {{"Int", "acc_int", 1, 1, R}, WholePart<Floor>},
+    {{"Fix", "acc_fix", 1, 1, R}, WholePart<Trunc>},
+    {{"Abs", "acc_abs", 1, 1, R}, FnAbs},
+    {{"Sgn", "acc_sgn", 1, 1, I}, FnSgn},
+    {{"Sqr", "acc_sqr", 1, 1, R}, MathFn<0>},
+    {{"Exp", "acc_exp", 1, 1, R}, MathFn<1>},
+    {{"Log", "acc_log", 1, 1, R}, MathFn<2>},
+    {{"Sin", "acc_sin", 1, 1, R}, MathFn<3>},
+    {{"Cos", "acc_cos", 1, 1, R}, MathFn<4>},
+    {{"Tan", "acc_tan", 1, 1, R}, MathFn<5>},
+    {{"Atn", "acc_atn", 1, 1, R}, MathFn<6>},
+    {{"Round", "acc_round", 1, 2, R}, FnRound},
+    {{"Rnd", "acc_rnd", 0, 1, R, false}, FnRnd},
+    {{"Year", "acc_year", 1, 1, I}, DatePartFn<0>},
+    {{"Month", "acc_month", 1, 1, I}, DatePartFn<1>},
+    {{"Day", "acc_day", 1, 1, I}, DatePartFn<2>},
+    {{"Hour", "acc_hour", 1, 1, I}, DatePartFn<3>},
+    {{"Minute", "acc_minute", 1, 1, I}, DatePartFn<4>},
+    {{"Second", "acc_second", 1, 1, I}, DatePartFn<5>},
+    {{"Weekday", "acc_weekday", 1, 2, I}, FnWeekday},
+    {{"DatePart", "acc_datepart", 2, 4, I}, FnDatePart},
+    {{"DateAdd", "acc_dateadd", 3, 3, D}, FnDateAdd},
+    {{"DateDiff", "acc_datediff", 3, 5, I}, FnDateDiff},
+    {{"DateSerial", "acc_dateserial", 3, 3, D}, FnDateSerial},
+    {{"TimeSerial", "acc_timeserial", 3, 3, D}, FnTimeSerial},
+    {{"DateValue", "acc_datevalue", 1, 1, D}, FnDateValue},
+    {{"TimeValue", "acc_timevalue", 1, 1, D}, FnTimeValue},
+    {{"MonthName", "acc_monthname", 1, 2, T}, FnMonthName},
+    {{"WeekdayName", "acc_weekdayname", 1, 3, T}, FnWeekdayName},
+    {{"Date", "acc_date", 0, 0, D, false}, FnDate},
+    {{"Now", "acc_now", 0, 0, D, false}, FnNow},
+    {{"Time", "acc_time", 0, 0, D, false}, FnTime},
+    {{"Timer", "acc_timer", 0, 0, R, false}, FnTimer},
+    {{"IsNumeric", "acc_isnumeric", 1, 1, B}, FnIsNumeric},
+    {{"IsDate", "acc_isdate", 1, 1, B}, FnIsDate},
+};
+
+// The aggregates: SQLite's own where they mean the same, registered ones
+// where Access's differ.
+const CAccessFunction kAggregates[] = {
+    {"Count", "count", 1, 1, I, true, true},
+    {"Sum", "sum", 1, 1, R, true, true, AccResultRule::Sum},
+    {"Avg", "avg", 1, 1, R, true, true},
+    {"Min", "min", 1, 1, U, true, true, AccResultRule::Argument},
+    {"Max", "max", 1, 1, U, true, true, AccResultRule::Argument},
+    {"First", "acc_first", 1, 1, U, true, true, AccResultRule::Argument},
+    {"Last", "acc_last", 1, 1, U, true, true, AccResultRule::Argument},
+    {"StDev", "acc_stdev", 1, 1, R, true, true},
+    {"StDevP", "acc_stdevp", 1, 1, R, true, true},
+    {"Var", "acc_var", 1, 1, R, true, true},
+    {"VarP", "acc_varp", 1, 1, R, true, true},
 };
 
 // Helpers that only the translator's output calls.
@@ -1437,9 +1443,10 @@ void SpreadFinal(sqlite3_context* ctx) {
 
 const CAccessFunction* FindAccessFunction(std::string_view name) {
     if (!name.empty() && name.back() == '$') name.remove_suffix(1);
-    std::string lower = LowerAscii8(name);
     for (const auto& f : kFunctions)
-        if (LowerAscii8(f.info.name) == lower) return &f.info;
+        if (common::EqualsNoCaseAscii(f.info.name, name)) return &f.info;
+    for (const auto& f : kAggregates)
+        if (common::EqualsNoCaseAscii(f.name, name)) return &f;
     return nullptr;
 }
 
@@ -1447,7 +1454,7 @@ bool RegisterAccessFunctionSet(sqlite3* db) {
     if (!db) return false;
     const int flags = SQLITE_UTF8;
     for (const auto& f : kFunctions) {
-        int fl = flags | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        int fl = flags | (f.info.deterministic ? SQLITE_DETERMINISTIC : 0);
         // One registration per arity keeps SQLite's own count check.
         for (int n = f.info.minArgs; n <= f.info.maxArgs; ++n)
             if (sqlite3_create_function_v2(db, f.info.sqlName, n, fl, const_cast<CFunctionDef*>(&f),

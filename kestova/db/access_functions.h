@@ -12,17 +12,27 @@ struct sqlite3;
 
 namespace kestova {
 
-struct CAccessFunction {
-    const char* name;     // Access spelling
-    const char* sqlName;  // registered name
-    int minArgs;
-    int maxArgs;
-    AccType result;  // Bool results are -1 / 0
+// How a function's result type follows from its argument.
+enum class AccResultRule {
+    Fixed,     // always the catalogue's result type
+    Argument,  // the argument's type (Min, Max, First, Last)
+    Sum        // whole numbers stay whole, anything else is a Double
 };
 
-// Looks a scalar function up by its Access name in any case, with or without
-// a trailing '$'. Null for names Access does not know (or that the
-// translator writes itself, such as IIf and the aggregates).
+struct CAccessFunction {
+    const char* name;     // Access spelling
+    const char* sqlName;  // registered name, or SQLite's own aggregate
+    int minArgs;
+    int maxArgs;
+    AccType result;             // Bool results are -1 / 0
+    bool deterministic = true;  // false: another value on each call (Rnd, Now, ...)
+    bool aggregate = false;     // works on the rows of a group
+    AccResultRule rule = AccResultRule::Fixed;
+};
+
+// Looks a function up by its Access name in any case, with or without a
+// trailing '$': the scalar functions and the aggregates. Null for names
+// Access does not know (or that the translator writes itself, such as IIf).
 const CAccessFunction* FindAccessFunction(std::string_view name);
 
 bool RegisterAccessFunctionSet(sqlite3* db);

@@ -1,13 +1,14 @@
 // Like pattern compilation and matching (greedy with backtracking on runs).
 #include "kestova/db/access_like.h"
 
+#include "common/ascii_case.h"
 #include "kestova/db/access_values.h"
 
 namespace kestova {
 
 namespace {
 
-uint32_t Fold(uint32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+uint32_t Fold(uint32_t c) { return common::AsciiLower(char32_t{c}); }
 
 }  // namespace
 
@@ -88,7 +89,7 @@ bool CLikePattern::MatchOne(const CElement& e, uint32_t c) const {
         case CElement::Kind::Set: {
             bool in = false;
             uint32_t lower = Fold(c);
-            uint32_t upper = c >= 'a' && c <= 'z' ? c - 32 : c;
+            uint32_t upper = common::AsciiUpper(char32_t{c});
             for (const auto& r : e.ranges) {
                 if ((c >= r.first && c <= r.second) || (lower >= r.first && lower <= r.second) ||
                     (upper >= r.first && upper <= r.second)) {

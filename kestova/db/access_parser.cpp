@@ -5,19 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/ascii_case.h"
+
 namespace kestova {
 
 namespace {
 
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+using common::AsciiUpper;
 
-bool EqualsNoCase(const std::string& a, const char* b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-    return true;
-}
+bool EqualsNoCase(const std::string& a, const char* b) { return common::EqualsNoCaseAscii(a, b); }
+
+const char* const kMissingClose = "Missing ), ], or Item in query expression";
 
 // Words that end an expression or a name, and so cannot be a bare alias.
 const char* const kReserved[] = {
@@ -86,6 +84,13 @@ void CAccessParser::FailExpression(size_t begin) const {
     size_t end = t.kind == TokenKind::End ? m_sql.size() : t.end;
     Fail("Syntax error (missing operator) in query expression '" + SqlExcerpt(m_sql, begin, end) +
          "'.");
+}
+
+// The closing ) of a parenthesised expression, a call or a subquery; its end offset.
+size_t CAccessParser::ExpectClose() {
+    if (!AtSymbol(")"))
+        Fail(kMissingClose + std::string(" '") + SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
+    return Next().end;
 }
 
 void CAccessParser::Unsupported(const std::string& what) const {
@@ -259,7 +264,7 @@ void CAccessParser::ParseCreate(CStatement& st) {
         col.name = ParseName(kFail);
         if (Peek().kind != TokenKind::Word) Fail(kFail);
         col.type = Next().text;
-        for (char& c : col.type) c = UpperChar(c);
+        for (char& c : col.type) c = AsciiUpper(c);
         if (AcceptSymbol("(")) {
             // TEXT(50), DECIMAL(10,2), COUNTER(1,1): sizes do not bind SQLite.
             while (Peek().kind == TokenKind::Number || AtSymbol(",")) Next();
@@ -332,7 +337,7 @@ CSelectBranch CAccessParser::ParseBranch() {
         if (!AtKeyword("SELECT", depth)) Fail("Syntax error in query. Incomplete query clause.");
         Next();
         branch.nested = ParseSelectStmt();
-        if (!AcceptSymbol(")")) Fail("Missing ), ], or Item in query expression.");
+        if (!AcceptSymbol(")")) Fail(kMissingClose + std::string("."));
         return branch;
     }
     if (AcceptKeyword("TABLE")) {
@@ -454,7 +459,7 @@ std::unique_ptr<CFromNode> CAccessParser::ParseFromItem() {
             Next();
         } else if ((AtKeyword("LEFT") || AtKeyword("RIGHT")) &&
                    (AtKeyword("JOIN", 1) || (AtKeyword("OUTER", 1) && AtKeyword("JOIN", 2)))) {
-            type = UpperChar(Next().text[0]) == 'L' ? "LEFT" : "RIGHT";
+            type = AsciiUpper(Next().text[0]) == 'L' ? "LEFT" : "RIGHT";
             AcceptKeyword("OUTER");
         } else if (AtKeyword("JOIN")) {
             Fail("Syntax error in JOIN operation.");
@@ -639,10 +644,7 @@ ExprPtr CAccessParser::ParseComparison() {
                 e->begin = left->begin;
                 e->args.push_back(std::move(left));
                 e->select = ParseSelectStmt();
-                if (!AtSymbol(")"))
-                    Fail("Missing ), ], or Item in query expression '" +
-                         SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
-                e->end = Next().end;
+                e->end = ExpectClose();
                 left = Deepen(std::move(e));
                 continue;
             }
@@ -696,10 +698,7 @@ ExprPtr CAccessParser::ParseComparison() {
                     e->args.push_back(ParseExpr());
                 } while (AcceptSymbol(","));
             }
-            if (!AtSymbol(")"))
-                Fail("Missing ), ], or Item in query expression '" +
-                     SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
-            e->end = Next().end;
+            e->end = ExpectClose();
             left = Deepen(std::move(e));
             continue;
         }
@@ -739,44 +738,31 @@ ExprPtr CAccessParser::ParseMultiplicative() {
     return ParseBinaryLevel(&CAccessParser::ParseUnary, {"*", "/"});
 }
 
-ExprPtr CAccessParser::ParseUnary() {
-    CDepthGuard guard(m_depth);
-    Enter();
-    if (AtSymbol("-") || AtSymbol("+")) {
-        const CToken& t = Next();
-        auto e = std::make_unique<CExpr>();
-        e->kind = ExprKind::Unary;
-        e->text = t.text;
-        e->begin = t.begin;
-        e->args.push_back(ParseUnary());
-        e->end = e->args[0]->end;
-        return Deepen(std::move(e));
-    }
-    return ParsePower();
-}
+ExprPtr CAccessParser::ParseUnary() { return ParseSigned(&CAccessParser::ParsePower); }
 
 ExprPtr CAccessParser::ParsePower() {
     ExprPtr left = ParsePrimary();
+    // The exponent may carry its own sign: 2^-1.
     while (AcceptSymbol("^"))
-        left = MakeBinary(ExprKind::Binary, "^", std::move(left), ParsePowerOperand());
+        left = MakeBinary(ExprKind::Binary, "^", std::move(left),
+                          ParseSigned(&CAccessParser::ParsePrimary));
     return left;
 }
 
-// The exponent may carry its own sign: 2^-1.
-ExprPtr CAccessParser::ParsePowerOperand() {
+// Any number of leading signs, then the operand: unary minus binds looser than
+// ^ before a power (-2^2 = -4) and is part of the exponent after one.
+ExprPtr CAccessParser::ParseSigned(ExprPtr (CAccessParser::*operand)()) {
     CDepthGuard guard(m_depth);
     Enter();
-    if (AtSymbol("-") || AtSymbol("+")) {
-        const CToken& t = Next();
-        auto e = std::make_unique<CExpr>();
-        e->kind = ExprKind::Unary;
-        e->text = t.text;
-        e->begin = t.begin;
-        e->args.push_back(ParsePowerOperand());
-        e->end = e->args[0]->end;
-        return Deepen(std::move(e));
-    }
-    return ParsePrimary();
+    if (!AtSymbol("-") && !AtSymbol("+")) return (this->*operand)();
+    const CToken& t = Next();
+    auto e = std::make_unique<CExpr>();
+    e->kind = ExprKind::Unary;
+    e->text = t.text;
+    e->begin = t.begin;
+    e->args.push_back(ParseSigned(operand));
+    e->end = e->args[0]->end;
+    return Deepen(std::move(e));
 }
 
 ExprPtr CAccessParser::ParsePrimary() {
@@ -822,10 +808,7 @@ ExprPtr CAccessParser::ParsePrimary() {
                     e = ParseExpr();
                     e->begin = t.begin;
                 }
-                if (!AtSymbol(")"))
-                    Fail("Missing ), ], or Item in query expression '" +
-                         SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
-                e->end = Next().end;
+                e->end = ExpectClose();
                 return e;
             }
             FailExpression(m_exprBegin);
@@ -893,10 +876,7 @@ ExprPtr CAccessParser::ParseColumnOrCall() {
                 e->args.push_back(ParseExpr());
             } while (AcceptSymbol(","));
         }
-        if (!AtSymbol(")"))
-            Fail("Missing ), ], or Item in query expression '" +
-                 SqlExcerpt(m_sql, m_exprBegin, Peek().end) + "'.");
-        e->end = Next().end;
+        e->end = ExpectClose();
         return Deepen(std::move(e));
     }
     if (!IsName(t)) FailExpression(m_exprBegin);

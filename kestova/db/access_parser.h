@@ -36,6 +36,7 @@ private:
     [[noreturn]] void Fail(const std::string& description) const;
     [[noreturn]] void FailExpression(size_t begin) const;
     [[noreturn]] void Unsupported(const std::string& what) const;
+    size_t ExpectClose();
 
     std::unique_ptr<CSelectStmt> ParseSelectStmt();
     CSelectBranch ParseBranch();
@@ -70,7 +71,7 @@ private:
     ExprPtr ParseMultiplicative();
     ExprPtr ParseUnary();
     ExprPtr ParsePower();
-    ExprPtr ParsePowerOperand();
+    ExprPtr ParseSigned(ExprPtr (CAccessParser::*operand)());
     ExprPtr ParsePrimary();
     ExprPtr ParseColumnOrCall();
     ExprPtr MakeBinary(ExprKind kind, const std::string& op, ExprPtr left, ExprPtr right);

@@ -255,18 +255,15 @@ void Utf8Append(std::string& out, uint32_t cp) {
     }
 }
 
-std::string UpperAscii8(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
-std::string LowerAscii8(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
+bool ValueToDate(const CAccValue& value, CAccDate& date) {
+    if (value.kind == CAccValue::Kind::Text) {
+        if (ParseDateText(value.text, date)) return true;
+        CAccValue n;
+        if (!ParseVbaNumber(value.text, n)) return false;
+        return DateFromSerial(n.AsDouble(), date);
+    }
+    if (value.IsNumber()) return DateFromSerial(value.AsDouble(), date);
+    return false;
 }
 
 }  // namespace kestova

@@ -9,6 +9,8 @@
 
 namespace kestova {
 
+struct CAccDate;
+
 // Static type of an Access expression, as far as the translator can tell.
 enum class AccType { Unknown, Null, Text, Integer, Real, Date, Bool };
 
@@ -56,8 +58,8 @@ size_t Utf8Length(std::string_view text);
 size_t Utf8Offset(std::string_view text, size_t characters);  // byte offset of a character index
 uint32_t Utf8Decode(std::string_view text, size_t& pos);
 void Utf8Append(std::string& out, uint32_t codePoint);
-// ASCII letters only: the stored texts are digits, dates and Chinese.
-std::string UpperAscii8(std::string_view text);
-std::string LowerAscii8(std::string_view text);
+// The date of a value: a date text (ISO or the forms CDate reads), a number
+// as a date serial, or a numeric text as its serial. False for anything else.
+bool ValueToDate(const CAccValue& value, CAccDate& date);
 
 }  // namespace kestova

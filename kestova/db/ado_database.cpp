@@ -14,6 +14,7 @@
 #include <list>
 #include <thread>
 
+#include "common/ascii_case.h"
 #include "common/gbk.h"
 #include "kestova/db/access_sql.h"
 #include "kestova/db/value_text.h"
@@ -196,9 +197,7 @@ std::string DataSourceOf(const std::string& connection) {
                 connection.substr(i, next == std::string::npos ? std::string::npos : next - i));
             i = next == std::string::npos ? n : next + 1;
         }
-        std::string lower;
-        for (char c : key) lower += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-        if (lower == "data source") return value;
+        if (common::EqualsNoCaseAscii(key, "data source")) return value;
     }
     return {};
 }

@@ -1,14 +1,15 @@
 // The game table shared by the import, the download, the summary and the CLI.
 #include "kestova/db/games.h"
 
-#include <cctype>
+#include "common/ascii_case.h"
+#include "kestova/db/draw_schema.h"
 
 namespace kestova {
 
 const char* const kDrawFolder = "draws";
 
 const std::array<GameInfo, 8>& Games() {
-    static const std::array<GameInfo, 8> games = {{
+    static std::array<GameInfo, 8> games = {{
         {GameCode::DLT,
          "DLT",
          "dlt",
@@ -16,7 +17,7 @@ const std::array<GameInfo, 8>& Games() {
          "大乐透",
          "更新DLT",
          9,
-         {"QS", "RQ", "H1", "H2", "H3", "H4", "H5", "L1", "L2"},
+         {},
          "大乐透正在更新数据库 %d",
          "dlt.TXT"},
         {GameCode::SSQ,
@@ -26,7 +27,7 @@ const std::array<GameInfo, 8>& Games() {
          "双色球",
          "更新SSQ",
          9,
-         {"QS", "RQ", "H1", "H2", "H3", "H4", "H5", "H6", "L1"},
+         {},
          "双色球正在更新数据库 %d",
          "ssq.TXT"},
         {GameCode::D3,
@@ -36,7 +37,7 @@ const std::array<GameInfo, 8>& Games() {
          "3D",
          "更新3D",
          8,
-         {"QS", "RQ", "H1", "H2", "H3", "S1", "S2", "S3"},
+         {},
          "3D正在更新数据库 %d",
          "3d.TXT"},
         {GameCode::P3,
@@ -46,7 +47,7 @@ const std::array<GameInfo, 8>& Games() {
          "排列三",
          "更新排三",
          5,
-         {"QS", "RQ", "H1", "H2", "H3"},
+         {},
          "排列三正在更新数据库 %d",
          "p3.TXT"},
         {GameCode::P5,
@@ -56,7 +57,7 @@ const std::array<GameInfo, 8>& Games() {
          "排列五",
          "更新排五",
          7,
-         {"QS", "RQ", "H1", "H2", "H3", "H4", "H5"},
+         {},
          "排列五正在更新数据库 %d",
          "p5.TXT"},
         {GameCode::T22X5,
@@ -66,7 +67,7 @@ const std::array<GameInfo, 8>& Games() {
          "22选5",
          "更新22/5",
          7,
-         {"QS", "RQ", "H1", "H2", "H3", "H4", "H5"},
+         {},
          "22选5正在更新数据库 %d",
          "t22x5.TXT"},
         {GameCode::X7C,
@@ -76,7 +77,7 @@ const std::array<GameInfo, 8>& Games() {
          "七星彩",
          "更新七星",
          9,
-         {"QS", "RQ", "H1", "H2", "H3", "H4", "H5", "H6", "H7"},
+         {},
          "七星彩正在更新数据库 %d",
          "7xc.TXT"},
         {GameCode::L7C,
@@ -86,10 +87,19 @@ const std::array<GameInfo, 8>& Games() {
          "七乐彩",
          "更新七乐",
          10,
-         {"QS", "RQ", "H1", "H2", "H3", "H4", "H5", "H6", "H7", "L1"},
+         {},
          "七乐彩正在更新数据库 %d",
          "7lc.TXT"},
     }};
+    // A game's file fields fill the first columns of its table, in order.
+    static const bool columnsFilled = [] {
+        for (GameInfo& g : games)
+            if (const auto* columns = FindDrawTableColumns(g.table))
+                for (int i = 0; i < g.fields && i < static_cast<int>(columns->size()); ++i)
+                    g.columns.push_back((*columns)[static_cast<size_t>(i)].name.c_str());
+        return true;
+    }();
+    (void)columnsFilled;
     return games;
 }
 
@@ -100,8 +110,7 @@ const GameInfo& Game(GameCode game) {
 }
 
 std::optional<GameCode> ParseGameCode(const std::string& text) {
-    std::string upper;
-    for (char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string upper = common::AsciiUpperCopy(text);
     for (const GameInfo& g : Games())
         if (upper == g.code) return g.game;
     return std::nullopt;

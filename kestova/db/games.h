@@ -18,7 +18,7 @@ struct GameInfo {
     const char* importName;            // UTF-8: name in the import progress text
     const char* buttonCaption;         // UTF-8: caption of the update button
     int fields;                        // fields a draw-file line must have (N)
-    std::vector<const char*> columns;  // columns filled from fields 1 to N
+    std::vector<const char*> columns;  // columns filled from fields 1 to N (from the schema)
     const char* progressFormat;        // UTF-8: "大乐透正在更新数据库 %d"
     const char* fileName;              // "dlt.TXT": name on the draw-data site
 };

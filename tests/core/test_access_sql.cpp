@@ -9,6 +9,8 @@
 
 #include "common/gbk.h"
 #include "kestova/db/access_sql.h"
+#include "kestova/db/draw_schema.h"
+#include "kestova/db/games.h"
 #include "kestova/db/value_text.h"
 #include "support/test_support.h"
 
@@ -611,6 +613,59 @@ TEST(AccessSqlChanges, FailedTranslationRunsNothing) {
     EXPECT_EQ(error.sqlState, "42000");
     EXPECT_EQ(db.Rows("select count(*) from dlt"), std::vector<std::string>{"5"});
     EXPECT_EQ(db.Rows("select count(*) from ssq"), std::vector<std::string>{"3"});
+}
+
+// A key with Rnd or a time function takes a new value each time it is read:
+// TOP must rank the rows once, not look for the n-th key in a second scan
+// (that scan sees other values and keeps a different number of rows).
+TEST(AccessSqlTop, KeyThatChangesBetweenReadsKeepsNRows) {
+    CFixtureDatabase db;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(db.Rows("select top 3 qs from dlt order by rnd(h1)").size(), 3u);
+    const std::pair<const char*, size_t> cases[] = {
+        {"select top 3 qs from dlt order by rnd(h1)", 3},
+        {"select top 2 qs from dlt order by h1 + DateDiff('s', Now(), rq)", 2},
+        {"select top 2 qs from dlt order by h1 - Timer() desc", 3},
+        {"select top 2 qs from dlt order by Date() + h1", 2},
+        {"select top 2 qs from dlt order by Time(), h1", 2},
+    };
+    for (const auto& [access, rows] : cases) {
+        EXPECT_EQ(db.Rows(access).size(), rows) << access;
+        std::string sql;
+        int count = 0;
+        SqlError error;
+        ASSERT_TRUE(kestova::TranslateAccessSql(access, sql, count, error)) << access;
+        EXPECT_NE(sql.find("rank() OVER"), std::string::npos) << sql;
+    }
+}
+
+// The draw tables' columns have one home, the schema: the games' import
+// columns and the translator's column types are read from it.
+TEST(DrawSchema, GamesAndTranslatorReadTheColumnsFromTheSchema) {
+    const std::pair<kestova::GameCode, const char*> games[] = {
+        {kestova::GameCode::DLT, "QS RQ H1 H2 H3 H4 H5 L1 L2"},
+        {kestova::GameCode::SSQ, "QS RQ H1 H2 H3 H4 H5 H6 L1"},
+        {kestova::GameCode::D3, "QS RQ H1 H2 H3 S1 S2 S3"},
+        {kestova::GameCode::P3, "QS RQ H1 H2 H3"},
+        {kestova::GameCode::P5, "QS RQ H1 H2 H3 H4 H5"},
+        {kestova::GameCode::T22X5, "QS RQ H1 H2 H3 H4 H5"},
+        {kestova::GameCode::X7C, "QS RQ H1 H2 H3 H4 H5 H6 H7"},
+        {kestova::GameCode::L7C, "QS RQ H1 H2 H3 H4 H5 H6 H7 L1"},
+    };
+    for (const auto& [code, expected] : games) {
+        std::string columns;
+        for (const char* c : kestova::Game(code).columns)
+            columns += (columns.empty() ? "" : " ") + std::string(c);
+        EXPECT_EQ(columns, expected) << kestova::Game(code).table;
+    }
+    const auto* dlt = kestova::FindDrawTableColumns("DLT");
+    ASSERT_NE(dlt, nullptr);
+    ASSERT_EQ(dlt->size(), 10u);
+    EXPECT_EQ(dlt->back().name, "T");
+    EXPECT_EQ(dlt->back().type, kestova::CDrawColumn::Type::Text);
+    EXPECT_EQ((*dlt)[1].type, kestova::CDrawColumn::Type::Date);
+    EXPECT_EQ((*dlt)[2].type, kestova::CDrawColumn::Type::Integer);
+    EXPECT_EQ(kestova::FindDrawTableColumns("notes"), nullptr);
 }
 
 }  // namespace
