@@ -391,9 +391,6 @@ std::string TwoDigits(int v) {
     return buf;
 }
 
-std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firstDay,
-                              int firstWeek);
-
 std::string LongDate(const CAccDate& date) {
     int y, m, d;
     CivilFromDays(date.days, y, m, d);
@@ -405,169 +402,158 @@ std::string LongTime(const CAccDate& date) {
            TwoDigits(date.seconds % 60);
 }
 
-std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firstDay,
-                              int firstWeek) {
-    int y, mo, d;
-    CivilFromDays(date.days, y, mo, d);
-    int hour = date.seconds / 3600, minute = date.seconds / 60 % 60, second = date.seconds % 60;
-    bool twelveHour = false;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (StartsWithNoCase(s, i, "am/pm") || StartsWithNoCase(s, i, "a/p") ||
-            StartsWithNoCase(s, i, "ampm"))
-            twelveHour = true;
-    int shownHour = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
-    std::string out;
-    bool afterHour = false;  // "m" right after an hour token means minutes
-    size_t i = 0;
-    auto run = [&](char c) {
+// Writes a date through a user-defined pattern, one token at a time. "m"
+// right after an hour token means minutes.
+class CDatePatternWriter {
+public:
+    CDatePatternWriter(const CAccDate& date, std::string_view pattern, int firstDay, int firstWeek)
+        : m_date(date), m_s(pattern), m_firstDay(firstDay), m_firstWeek(firstWeek) {
+        CivilFromDays(date.days, m_year, m_month, m_day);
+        m_hour = date.seconds / 3600;
+        m_minute = date.seconds / 60 % 60;
+        m_second = date.seconds % 60;
+        bool twelveHour = false;
+        for (size_t i = 0; i < m_s.size(); ++i)
+            if (StartsWithNoCase(m_s, i, "am/pm") || StartsWithNoCase(m_s, i, "a/p") ||
+                StartsWithNoCase(m_s, i, "ampm"))
+                twelveHour = true;
+        m_shownHour = twelveHour ? (m_hour % 12 == 0 ? 12 : m_hour % 12) : m_hour;
+    }
+
+    std::string Write() {
+        while (m_i < m_s.size()) {
+            char l = AsciiLower(m_s[m_i]);
+            if (WriteLiteral() || WriteDateToken(l) || WriteTimeToken(l)) continue;
+            m_out += m_s[m_i];
+            ++m_i;
+        }
+        return m_out;
+    }
+
+private:
+    size_t Run(char c) const {
         size_t n = 0;
-        while (i + n < s.size() && AsciiLower(s[i + n]) == c) ++n;
+        while (m_i + n < m_s.size() && AsciiLower(m_s[m_i + n]) == c) ++n;
         return n;
-    };
-    while (i < s.size()) {
-        char c = s[i];
-        char l = AsciiLower(c);
+    }
+
+    // Writes a token's text, moves past its n characters; true.
+    bool Put(const std::string& text, size_t n) {
+        m_out += text;
+        m_i += n;
+        return true;
+    }
+
+    // "quoted", \x, AM/PM, A/P and AMPM.
+    bool WriteLiteral() {
+        char c = m_s[m_i];
         if (c == '"') {
-            size_t close = s.find('"', i + 1);
-            if (close == std::string_view::npos) close = s.size();
-            out += s.substr(i + 1, close - i - 1);
-            i = close + 1;
-            continue;
+            size_t close = m_s.find('"', m_i + 1);
+            if (close == std::string_view::npos) close = m_s.size();
+            m_out += m_s.substr(m_i + 1, close - m_i - 1);
+            m_i = close + 1;
+            return true;
         }
         if (c == '\\') {
-            if (i + 1 < s.size()) out += s[i + 1];
-            i += 2;
-            continue;
+            if (m_i + 1 < m_s.size()) m_out += m_s[m_i + 1];
+            m_i += 2;
+            return true;
         }
-        if (StartsWithNoCase(s, i, "am/pm")) {
-            bool lower = s[i] == 'a';
-            out += hour < 12 ? (lower ? "am" : "AM") : (lower ? "pm" : "PM");
-            i += 5;
-            continue;
+        bool lower = c == 'a', am = m_hour < 12;
+        if (StartsWithNoCase(m_s, m_i, "am/pm"))
+            return Put(am ? (lower ? "am" : "AM") : (lower ? "pm" : "PM"), 5);
+        if (StartsWithNoCase(m_s, m_i, "a/p"))
+            return Put(am ? (lower ? "a" : "A") : (lower ? "p" : "P"), 3);
+        if (StartsWithNoCase(m_s, m_i, "ampm")) return Put(am ? "上午" : "下午", 4);
+        return false;
+    }
+
+    bool WriteDay(size_t n) {
+        m_afterHour = false;
+        int weekday = WeekdayOf(m_date.days, 1);
+        if (n == 1) return Put(std::to_string(m_day), n);
+        if (n == 2) return Put(TwoDigits(m_day), n);
+        if (n == 3) return Put(WeekdayNameZh(weekday, true), n);
+        if (n == 4) return Put(WeekdayNameZh(weekday, false), n);
+        if (n == 5) return Put(DateText(CAccDate{m_date.days, 0}), n);
+        return Put(LongDate(m_date), n);
+    }
+
+    bool WriteMonthOrMinute(size_t n) {
+        if (m_afterHour && n <= 2) {
+            m_afterHour = false;
+            return Put(n == 1 ? std::to_string(m_minute) : TwoDigits(m_minute), n);
         }
-        if (StartsWithNoCase(s, i, "a/p")) {
-            bool lower = s[i] == 'a';
-            out += hour < 12 ? (lower ? "a" : "A") : (lower ? "p" : "P");
-            i += 3;
-            continue;
-        }
-        if (StartsWithNoCase(s, i, "ampm")) {
-            out += hour < 12 ? "上午" : "下午";
-            i += 4;
-            continue;
-        }
-        size_t n;
+        if (n == 1) return Put(std::to_string(m_month), n);
+        if (n == 2) return Put(TwoDigits(m_month), n);
+        return Put(MonthNameZh(m_month, n == 3), n);
+    }
+
+    bool WriteDateToken(char l) {
+        size_t n = Run(l);
         switch (l) {
             case 'c':
-                out += DateText(date);
-                ++i;
-                afterHour = false;
-                continue;
+                m_afterHour = false;
+                return Put(DateText(m_date), 1);
             case 'd':
-                n = run('d');
-                if (n == 1)
-                    out += std::to_string(d);
-                else if (n == 2)
-                    out += TwoDigits(d);
-                else if (n == 3)
-                    out += WeekdayNameZh(WeekdayOf(date.days, 1), true);
-                else if (n == 4)
-                    out += WeekdayNameZh(WeekdayOf(date.days, 1), false);
-                else if (n == 5)
-                    out += DateText(CAccDate{date.days, 0});
-                else
-                    out += LongDate(date);
-                i += n;
-                afterHour = false;
-                continue;
+                return WriteDay(n);
             case 'a':
-                n = run('a');
-                if (n >= 3) {
-                    out += WeekdayNameZh(WeekdayOf(date.days, 1), n == 3);
-                    i += n;
-                    continue;
-                }
-                break;
+                return n >= 3 && Put(WeekdayNameZh(WeekdayOf(m_date.days, 1), n == 3), n);
             case 'o':
-                n = run('o');
-                if (n >= 4) {
-                    out += MonthNameZh(mo, false);
-                    i += n;
-                    continue;
-                }
-                break;
+                return n >= 4 && Put(MonthNameZh(m_month, false), n);
             case 'w':
-                n = run('w');
-                afterHour = false;
-                if (n == 1)
-                    out += std::to_string(WeekdayOf(date.days, firstDay));
-                else
-                    out += std::to_string(WeekOfYear(date.days, firstDay, firstWeek));
-                i += n;
-                continue;
+                m_afterHour = false;
+                return Put(n == 1
+                               ? std::to_string(WeekdayOf(m_date.days, m_firstDay))
+                               : std::to_string(WeekOfYear(m_date.days, m_firstDay, m_firstWeek)),
+                           n);
             case 'm':
-                n = run('m');
-                if (afterHour && n <= 2) {
-                    out += n == 1 ? std::to_string(minute) : TwoDigits(minute);
-                    afterHour = false;
-                } else if (n == 1) {
-                    out += std::to_string(mo);
-                } else if (n == 2) {
-                    out += TwoDigits(mo);
-                } else {
-                    out += MonthNameZh(mo, n == 3);
-                }
-                i += n;
-                continue;
+                return WriteMonthOrMinute(n);
             case 'q':
-                out += std::to_string((mo - 1) / 3 + 1);
-                ++i;
-                afterHour = false;
-                continue;
+                m_afterHour = false;
+                return Put(std::to_string((m_month - 1) / 3 + 1), 1);
             case 'y':
-                n = run('y');
-                if (n == 1)
-                    out += std::to_string(DayOfYear(date.days));
-                else if (n <= 3)
-                    out += TwoDigits(y % 100);
-                else
-                    out += std::to_string(y);
-                i += n;
-                afterHour = false;
-                continue;
-            case 'h':
-                n = run('h');
-                out += n == 1 ? std::to_string(shownHour) : TwoDigits(shownHour);
-                i += n;
-                afterHour = true;
-                continue;
-            case 'n':
-                n = run('n');
-                out += n == 1 ? std::to_string(minute) : TwoDigits(minute);
-                i += n;
-                afterHour = false;
-                continue;
-            case 's':
-                n = run('s');
-                out += n == 1 ? std::to_string(second) : TwoDigits(second);
-                i += n;
-                afterHour = false;
-                continue;
-            case 't':
-                n = run('t');
-                if (n >= 5) {
-                    out += LongTime(date);
-                    i += n;
-                    continue;
-                }
-                break;
+                m_afterHour = false;
+                if (n == 1) return Put(std::to_string(DayOfYear(m_date.days)), n);
+                return Put(n <= 3 ? TwoDigits(m_year % 100) : std::to_string(m_year), n);
             default:
-                break;
+                return false;
         }
-        out += c;
-        ++i;
     }
-    return out;
+
+    bool WriteTimeToken(char l) {
+        size_t n = Run(l);
+        auto number = [&](int v) { return n == 1 ? std::to_string(v) : TwoDigits(v); };
+        switch (l) {
+            case 'h':
+                m_afterHour = true;
+                return Put(number(m_shownHour), n);
+            case 'n':
+                m_afterHour = false;
+                return Put(number(m_minute), n);
+            case 's':
+                m_afterHour = false;
+                return Put(number(m_second), n);
+            case 't':
+                return n >= 5 && Put(LongTime(m_date), n);
+            default:
+                return false;
+        }
+    }
+
+    const CAccDate& m_date;
+    std::string_view m_s;
+    int m_firstDay, m_firstWeek;
+    int m_year = 0, m_month = 0, m_day = 0;
+    int m_hour = 0, m_minute = 0, m_second = 0, m_shownHour = 0;
+    std::string m_out;
+    size_t m_i = 0;
+    bool m_afterHour = false;
+};
+
+std::string FormatDatePattern(const CAccDate& date, std::string_view s, int firstDay,
+                              int firstWeek) {
+    return CDatePatternWriter(date, s, firstDay, firstWeek).Write();
 }
 
 bool FormatDate(const CAccValue& value, std::string_view format, int firstDay, int firstWeek,
@@ -588,6 +574,85 @@ bool FormatDate(const CAccValue& value, std::string_view format, int firstDay, i
 
 // ---- texts -------------------------------------------------------------------
 
+// A text pattern: @ (a character or a space), & (a character or nothing),
+// literals, and the flags ! (fill from the left), < and > (letter case).
+struct CTextPattern {
+    struct CItem {
+        char kind;  // '@', '&' or 'L' for a literal
+        std::string text;
+    };
+    std::vector<CItem> items;
+    bool leftToRight = false, upper = false, lower = false;
+    int placeholders = 0;
+};
+
+CTextPattern ParseTextPattern(std::string_view section) {
+    CTextPattern p;
+    for (size_t i = 0; i < section.size(); ++i) {
+        char c = section[i];
+        if (c == '"') {
+            size_t close = section.find('"', i + 1);
+            if (close == std::string_view::npos) close = section.size();
+            p.items.push_back({'L', std::string(section.substr(i + 1, close - i - 1))});
+            i = close;
+        } else if (c == '\\') {
+            if (i + 1 < section.size()) p.items.push_back({'L', std::string(1, section[++i])});
+        } else if (c == '@' || c == '&') {
+            p.items.push_back({c, ""});
+            ++p.placeholders;
+        } else if (c == '!') {
+            p.leftToRight = true;
+        } else if (c == '<') {
+            p.lower = true;
+        } else if (c == '>') {
+            p.upper = true;
+        } else {
+            p.items.push_back({'L', std::string(1, c)});
+        }
+    }
+    return p;
+}
+
+// The characters that each placeholder takes: from the right unless the
+// pattern says !, the last placeholder to be filled taking all the rest.
+std::vector<std::string> FillTextSlots(const CTextPattern& p,
+                                       const std::vector<std::string>& chars) {
+    const auto& items = p.items;
+    std::vector<std::string> slot(items.size());
+    if (p.leftToRight) {
+        size_t next = 0;
+        int seen = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].kind == 'L') continue;
+            ++seen;
+            if (next < chars.size()) {
+                slot[i] = chars[next++];
+                if (seen == p.placeholders)
+                    while (next < chars.size()) slot[i] += chars[next++];
+            } else if (items[i].kind == '@') {
+                slot[i] = " ";
+            }
+        }
+        return slot;
+    }
+    long next = static_cast<long>(chars.size()) - 1;
+    int seen = 0;
+    for (long i = static_cast<long>(items.size()) - 1; i >= 0; --i) {
+        const auto& it = items[static_cast<size_t>(i)];
+        if (it.kind == 'L') continue;
+        ++seen;
+        if (next >= 0) {
+            slot[static_cast<size_t>(i)] = chars[static_cast<size_t>(next--)];
+            if (seen == p.placeholders)
+                while (next >= 0)
+                    slot[static_cast<size_t>(i)].insert(0, chars[static_cast<size_t>(next--)]);
+        } else if (it.kind == '@') {
+            slot[static_cast<size_t>(i)] = " ";
+        }
+    }
+    return slot;
+}
+
 bool FormatText(const CAccValue& value, std::string_view format, CAccValue& result) {
     auto sections = SplitSections(format);
     std::string text = ToText(value);
@@ -598,86 +663,26 @@ bool FormatText(const CAccValue& value, std::string_view format, CAccValue& resu
         result = CAccValue::Null();
         return true;
     }
-    bool leftToRight = false, upper = false, lower = false;
-    struct Item {
-        char kind;  // '@', '&' or 'L' for a literal
-        std::string text;
-    };
-    std::vector<Item> items;
-    for (size_t i = 0; i < section.size(); ++i) {
-        char c = section[i];
-        if (c == '"') {
-            size_t close = section.find('"', i + 1);
-            if (close == std::string_view::npos) close = section.size();
-            items.push_back({'L', std::string(section.substr(i + 1, close - i - 1))});
-            i = close;
-        } else if (c == '\\') {
-            if (i + 1 < section.size()) items.push_back({'L', std::string(1, section[++i])});
-        } else if (c == '@' || c == '&') {
-            items.push_back({c, ""});
-        } else if (c == '!') {
-            leftToRight = true;
-        } else if (c == '<') {
-            lower = true;
-        } else if (c == '>') {
-            upper = true;
-        } else {
-            items.push_back({'L', std::string(1, c)});
-        }
-    }
-    if (upper)
+    CTextPattern pattern = ParseTextPattern(section);
+    if (pattern.upper)
         text = common::AsciiUpperCopy(text);
-    else if (lower)
+    else if (pattern.lower)
         text = common::AsciiLowerCopy(text);
+    std::string out;
+    if (pattern.placeholders == 0) {
+        for (const auto& it : pattern.items) out += it.text;
+        result = CAccValue::Str(out + text);
+        return true;
+    }
     std::vector<std::string> chars;
     for (size_t pos = 0; pos < text.size();) {
         size_t start = pos;
         Utf8Decode(text, pos);
         chars.push_back(text.substr(start, pos - start));
     }
-    int placeholders = 0;
-    for (const auto& it : items)
-        if (it.kind != 'L') ++placeholders;
-    if (placeholders == 0) {
-        std::string out;
-        for (const auto& it : items) out += it.text;
-        result = CAccValue::Str(out + text);
-        return true;
-    }
-    std::vector<std::string> slot(items.size());
-    if (leftToRight) {
-        size_t next = 0;
-        int seen = 0;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (items[i].kind == 'L') continue;
-            ++seen;
-            if (next < chars.size()) {
-                slot[i] = chars[next++];
-                if (seen == placeholders)
-                    while (next < chars.size()) slot[i] += chars[next++];
-            } else if (items[i].kind == '@') {
-                slot[i] = " ";
-            }
-        }
-    } else {
-        long next = static_cast<long>(chars.size()) - 1;
-        int seen = 0;
-        for (long i = static_cast<long>(items.size()) - 1; i >= 0; --i) {
-            const auto& it = items[static_cast<size_t>(i)];
-            if (it.kind == 'L') continue;
-            ++seen;
-            if (next >= 0) {
-                slot[static_cast<size_t>(i)] = chars[static_cast<size_t>(next--)];
-                if (seen == placeholders)
-                    while (next >= 0)
-                        slot[static_cast<size_t>(i)].insert(0, chars[static_cast<size_t>(next--)]);
-            } else if (it.kind == '@') {
-                slot[static_cast<size_t>(i)] = " ";
-            }
-        }
-    }
-    std::string out;
-    for (size_t i = 0; i < items.size(); ++i) out += items[i].kind == 'L' ? items[i].text : slot[i];
+    std::vector<std::string> slot = FillTextSlots(pattern, chars);
+    for (size_t i = 0; i < pattern.items.size(); ++i)
+        out += pattern.items[i].kind == 'L' ? pattern.items[i].text : slot[i];
     result = CAccValue::Str(out);
     return true;
 }

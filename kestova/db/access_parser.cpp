@@ -632,23 +632,10 @@ ExprPtr CAccessParser::ParseComparison() {
         if (t.kind == TokenKind::Symbol && (t.text == "=" || t.text == "<>" || t.text == "<" ||
                                             t.text == ">" || t.text == "<=" || t.text == ">=")) {
             std::string op = Next().text;
-            if ((AtKeyword("ANY") || AtKeyword("SOME") || AtKeyword("ALL")) && AtSymbol("(", 1)) {
-                bool all = AtKeyword("ALL");
-                Next();
-                Next();
-                if (!AtKeyword("SELECT")) FailExpression(m_exprBegin);
-                auto e = std::make_unique<CExpr>();
-                e->kind = ExprKind::Quantified;
-                e->text = op;
-                e->qualifier = all ? "ALL" : "ANY";
-                e->begin = left->begin;
-                e->args.push_back(std::move(left));
-                e->select = ParseSelectStmt();
-                e->end = ExpectClose();
-                left = Deepen(std::move(e));
-                continue;
-            }
-            left = MakeBinary(ExprKind::Compare, op, std::move(left), ParseConcat());
+            if ((AtKeyword("ANY") || AtKeyword("SOME") || AtKeyword("ALL")) && AtSymbol("(", 1))
+                left = ParseQuantified(std::move(left), op);
+            else
+                left = MakeBinary(ExprKind::Compare, op, std::move(left), ParseConcat());
             continue;
         }
         bool negated = false;
@@ -663,61 +650,86 @@ ExprPtr CAccessParser::ParseComparison() {
             Next();
             left = MakeBinary(ExprKind::Like, "LIKE", std::move(left), ParseConcat());
             left->negated = negated;
-            continue;
-        }
-        if (AtKeyword("BETWEEN", look)) {
+        } else if (AtKeyword("BETWEEN", look)) {
             if (negated) Next();
             Next();
-            auto e = std::make_unique<CExpr>();
-            e->kind = ExprKind::Between;
-            e->negated = negated;
-            e->begin = left->begin;
-            e->args.push_back(std::move(left));
-            e->args.push_back(ParseConcat());
-            if (!AcceptKeyword("AND")) FailExpression(m_exprBegin);
-            e->args.push_back(ParseConcat());
-            e->end = e->args.back()->end;
-            left = Deepen(std::move(e));
-            continue;
-        }
-        if (AtKeyword("IN", look)) {
+            left = ParseBetween(std::move(left), negated);
+        } else if (AtKeyword("IN", look)) {
             if (negated) Next();
             Next();
-            if (!AtSymbol("(")) FailExpression(m_exprBegin);
-            Next();
-            auto e = std::make_unique<CExpr>();
-            e->negated = negated;
-            e->begin = left->begin;
-            e->args.push_back(std::move(left));
-            if (AtKeyword("SELECT")) {
-                e->kind = ExprKind::InSelect;
-                e->select = ParseSelectStmt();
-            } else {
-                e->kind = ExprKind::InList;
-                do {
-                    e->args.push_back(ParseExpr());
-                } while (AcceptSymbol(","));
-            }
-            e->end = ExpectClose();
-            left = Deepen(std::move(e));
-            continue;
+            left = ParseIn(std::move(left), negated);
+        } else if (AtKeyword("IS")) {
+            left = ParseIsNull(std::move(left));
+        } else {
+            return left;
         }
-        if (AtKeyword("IS")) {
-            Next();
-            bool isNot = AcceptKeyword("NOT");
-            if (!AtKeyword("NULL")) FailExpression(m_exprBegin);
-            auto e = std::make_unique<CExpr>();
-            e->kind = ExprKind::IsNull;
-            e->negated = isNot;
-            e->begin = left->begin;
-            e->end = Next().end;
-            e->args.push_back(std::move(left));
-            left = Deepen(std::move(e));
-            continue;
-        }
-        break;
     }
-    return left;
+}
+
+// x op ANY (SELECT ...), SOME, ALL; the comparison is read.
+ExprPtr CAccessParser::ParseQuantified(ExprPtr left, const std::string& op) {
+    bool all = AtKeyword("ALL");
+    Next();
+    Next();
+    if (!AtKeyword("SELECT")) FailExpression(m_exprBegin);
+    auto e = std::make_unique<CExpr>();
+    e->kind = ExprKind::Quantified;
+    e->text = op;
+    e->qualifier = all ? "ALL" : "ANY";
+    e->begin = left->begin;
+    e->args.push_back(std::move(left));
+    e->select = ParseSelectStmt();
+    e->end = ExpectClose();
+    return Deepen(std::move(e));
+}
+
+// x [NOT] BETWEEN a AND b; BETWEEN is read.
+ExprPtr CAccessParser::ParseBetween(ExprPtr left, bool negated) {
+    auto e = std::make_unique<CExpr>();
+    e->kind = ExprKind::Between;
+    e->negated = negated;
+    e->begin = left->begin;
+    e->args.push_back(std::move(left));
+    e->args.push_back(ParseConcat());
+    if (!AcceptKeyword("AND")) FailExpression(m_exprBegin);
+    e->args.push_back(ParseConcat());
+    e->end = e->args.back()->end;
+    return Deepen(std::move(e));
+}
+
+// x [NOT] IN (list) or IN (SELECT ...); IN is read.
+ExprPtr CAccessParser::ParseIn(ExprPtr left, bool negated) {
+    if (!AtSymbol("(")) FailExpression(m_exprBegin);
+    Next();
+    auto e = std::make_unique<CExpr>();
+    e->negated = negated;
+    e->begin = left->begin;
+    e->args.push_back(std::move(left));
+    if (AtKeyword("SELECT")) {
+        e->kind = ExprKind::InSelect;
+        e->select = ParseSelectStmt();
+    } else {
+        e->kind = ExprKind::InList;
+        do {
+            e->args.push_back(ParseExpr());
+        } while (AcceptSymbol(","));
+    }
+    e->end = ExpectClose();
+    return Deepen(std::move(e));
+}
+
+// x IS [NOT] NULL; at IS.
+ExprPtr CAccessParser::ParseIsNull(ExprPtr left) {
+    Next();
+    bool isNot = AcceptKeyword("NOT");
+    if (!AtKeyword("NULL")) FailExpression(m_exprBegin);
+    auto e = std::make_unique<CExpr>();
+    e->kind = ExprKind::IsNull;
+    e->negated = isNot;
+    e->begin = left->begin;
+    e->end = Next().end;
+    e->args.push_back(std::move(left));
+    return Deepen(std::move(e));
 }
 
 ExprPtr CAccessParser::ParseConcat() {
@@ -789,70 +801,79 @@ ExprPtr CAccessParser::ParsePrimary() {
             e->number = ++m_parameterCount;
             return e;
         case TokenKind::Symbol:
-            if (t.text == "." && Peek(1).kind == TokenKind::Number && Peek(1).begin == t.end &&
-                Peek(1).text.find('.') == std::string::npos) {
-                // .5 right after a word: the tokenizer kept the point apart
-                // in case it joined a table to its field.
-                Next();
-                e->kind = ExprKind::Number;
-                e->text = "." + Peek().text;
-                e->end = Next().end;
-                return e;
-            }
-            if (t.text == "(") {
-                Next();
-                if (AtKeyword("SELECT")) {
-                    e->kind = ExprKind::Subquery;
-                    e->select = ParseSelectStmt();
-                } else {
-                    e = ParseExpr();
-                    e->begin = t.begin;
-                }
-                e->end = ExpectClose();
-                return e;
-            }
-            FailExpression(m_exprBegin);
+            return ParseSymbolPrimary(std::move(e));
         case TokenKind::Word:
-            if (AtKeyword("NULL")) {
-                Next();
-                e->kind = ExprKind::Null;
-                return e;
-            }
-            if (AtKeyword("TRUE") || AtKeyword("YES") || AtKeyword("ON") || AtKeyword("FALSE") ||
-                AtKeyword("NO") || AtKeyword("OFF")) {
-                bool value = AtKeyword("TRUE") || AtKeyword("YES") || AtKeyword("ON");
-                // ON after a join's table is the join condition, never a value.
-                Next();
-                e->kind = ExprKind::Boolean;
-                e->number = value ? -1 : 0;
-                return e;
-            }
-            if (AtKeyword("EXISTS") && AtSymbol("(", 1)) {
-                Next();
-                Next();
-                if (!AtKeyword("SELECT")) FailExpression(m_exprBegin);
-                e->kind = ExprKind::Exists;
-                e->select = ParseSelectStmt();
-                if (!AtSymbol(")")) FailExpression(m_exprBegin);
-                e->end = Next().end;
-                return e;
-            }
-            if (AtKeyword("NOT")) {
-                Next();
-                e->kind = ExprKind::Unary;
-                e->text = "NOT";
-                e->args.push_back(ParseComparison());
-                e->end = e->args[0]->end;
-                return Deepen(std::move(e));
-            }
-            if (IsReserved(t) && !AtSymbol("(", 1)) FailExpression(m_exprBegin);
-            return ParseColumnOrCall();
+            return ParseWordPrimary(std::move(e));
         case TokenKind::Bracketed:
             return ParseColumnOrCall();
         case TokenKind::End:
-            FailExpression(m_exprBegin);
+            break;
     }
     FailExpression(m_exprBegin);
+}
+
+// .5 after a word, or a parenthesised expression or subquery.
+ExprPtr CAccessParser::ParseSymbolPrimary(ExprPtr e) {
+    const CToken& t = Peek();
+    if (t.text == "." && Peek(1).kind == TokenKind::Number && Peek(1).begin == t.end &&
+        Peek(1).text.find('.') == std::string::npos) {
+        // .5 right after a word: the tokenizer kept the point apart
+        // in case it joined a table to its field.
+        Next();
+        e->kind = ExprKind::Number;
+        e->text = "." + Peek().text;
+        e->end = Next().end;
+        return e;
+    }
+    if (t.text != "(") FailExpression(m_exprBegin);
+    size_t begin = Next().begin;
+    if (AtKeyword("SELECT")) {
+        e->kind = ExprKind::Subquery;
+        e->select = ParseSelectStmt();
+    } else {
+        e = ParseExpr();
+        e->begin = begin;
+    }
+    e->end = ExpectClose();
+    return e;
+}
+
+// Null, True/False and their synonyms, EXISTS, NOT, a name or a call.
+ExprPtr CAccessParser::ParseWordPrimary(ExprPtr e) {
+    if (AtKeyword("NULL")) {
+        Next();
+        e->kind = ExprKind::Null;
+        return e;
+    }
+    if (AtKeyword("TRUE") || AtKeyword("YES") || AtKeyword("ON") || AtKeyword("FALSE") ||
+        AtKeyword("NO") || AtKeyword("OFF")) {
+        bool value = AtKeyword("TRUE") || AtKeyword("YES") || AtKeyword("ON");
+        // ON after a join's table is the join condition, never a value.
+        Next();
+        e->kind = ExprKind::Boolean;
+        e->number = value ? -1 : 0;
+        return e;
+    }
+    if (AtKeyword("EXISTS") && AtSymbol("(", 1)) {
+        Next();
+        Next();
+        if (!AtKeyword("SELECT")) FailExpression(m_exprBegin);
+        e->kind = ExprKind::Exists;
+        e->select = ParseSelectStmt();
+        if (!AtSymbol(")")) FailExpression(m_exprBegin);
+        e->end = Next().end;
+        return e;
+    }
+    if (AtKeyword("NOT")) {
+        Next();
+        e->kind = ExprKind::Unary;
+        e->text = "NOT";
+        e->args.push_back(ParseComparison());
+        e->end = e->args[0]->end;
+        return Deepen(std::move(e));
+    }
+    if (IsReserved(Peek()) && !AtSymbol("(", 1)) FailExpression(m_exprBegin);
+    return ParseColumnOrCall();
 }
 
 ExprPtr CAccessParser::ParseColumnOrCall() {

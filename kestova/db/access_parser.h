@@ -64,6 +64,10 @@ private:
     ExprPtr ParseAnd();
     ExprPtr ParseNot();
     ExprPtr ParseComparison();
+    ExprPtr ParseQuantified(ExprPtr left, const std::string& op);
+    ExprPtr ParseBetween(ExprPtr left, bool negated);
+    ExprPtr ParseIn(ExprPtr left, bool negated);
+    ExprPtr ParseIsNull(ExprPtr left);
     ExprPtr ParseConcat();
     ExprPtr ParseAdditive();
     ExprPtr ParseMod();
@@ -73,6 +77,8 @@ private:
     ExprPtr ParsePower();
     ExprPtr ParseSigned(ExprPtr (CAccessParser::*operand)());
     ExprPtr ParsePrimary();
+    ExprPtr ParseSymbolPrimary(ExprPtr e);
+    ExprPtr ParseWordPrimary(ExprPtr e);
     ExprPtr ParseColumnOrCall();
     ExprPtr MakeBinary(ExprKind kind, const std::string& op, ExprPtr left, ExprPtr right);
     ExprPtr Deepen(ExprPtr e) const;  // sets e's depth from its children; refuses a too deep tree
