@@ -15,7 +15,7 @@ esac
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $DEPENDS"
 for dep in fonts-noto-cjk qt6-qpa-plugins libqt6widgets6 libsqlite3-0 libcurl4 libc6 libstdc++6; do
-    echo "$DEPENDS" | grep -Eq "(^|, )$dep( |,|$)" || fail "Depends lacks $dep"
+    echo "$DEPENDS" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | grep -Fxq "$dep" || fail "Depends lacks $dep"
 done
 
 CONTENTS=$(dpkg-deb -c "$DEB" | awk '{print $6}')

@@ -2,6 +2,9 @@
 // Started from the menu (--user-folder) it works in the per-user folder;
 // otherwise in the current folder, as a working folder always has.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -41,10 +44,30 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     if (userFolder) {
+        // The first start imports the whole shipped history, which takes some
+        // seconds before the window can open: say so meanwhile.
+        const std::string folder = common::UserWorkingFolder();
+        QLabel notice;
+        if (!folder.empty() && !QFileInfo::exists(QString::fromStdString(folder + "/DLT.db"))) {
+            notice.setWindowTitle(QStringLiteral("Kestova"));
+            notice.setText(QString::fromUtf8("正在准备工作目录并导入开奖历史……\n%1")
+                               .arg(QString::fromStdString(folder)));
+            notice.setMargin(16);
+            notice.show();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            // The window system maps the notice asynchronously; give it a moment to appear.
+            QElapsedTimer shown;
+            shown.start();
+            while (shown.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
         std::ostringstream log;
         const std::string own = kestova::OwnProgramFolder();
         const bool entered =
             kestova::EnterUserWorkingFolder(own.empty() ? std::string() : own + "/pellumo", log);
+        if (notice.isVisible()) {
+            QApplication::restoreOverrideCursor();
+            notice.hide();
+        }
         std::cerr << log.str();
         if (!entered) {
             qtwidgets::CMessageBox::Show(nullptr, QString::fromStdString(log.str()));
