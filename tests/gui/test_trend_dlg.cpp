@@ -3,6 +3,8 @@
 // their places, fonts, keys, the exchange of the text members, the command
 // list, queries, the chart following the results box, and the prize button.
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QFontInfo>
@@ -152,6 +154,7 @@ private slots:
     void linesSettingRead_data();
     void linesSettingRead();
     void linesSettingWritten();
+    void linesSettingNotWritten();
     void recordCountAtStart_data();
     void recordCountAtStart();
     void chartFollowsResultsBox();
@@ -688,6 +691,21 @@ void TestTrendDlg::linesSettingWritten() {
     QCOMPARE(testsupport::ReadFileBytes("./Kestova.ini"), expected("3"));
     Lines()->setCurrentIndex(0);
     QCOMPARE(testsupport::ReadFileBytes("./Kestova.ini"), expected("2"));
+}
+
+void TestTrendDlg::linesSettingNotWritten() {
+    CreateDatabaseWithDraws();
+    // A settings file that opens but cannot be read: the write must not replace it.
+    QVERIFY(symlink("/proc/self/mem", "Kestova.ini") == 0);
+    MakeDialog();
+    QCOMPARE(Lines()->currentText(), QString("2"));
+    Lines()->setCurrentIndex(1);
+    QCOMPARE(CMessageBox::TakeRecorded(),
+             QStringList{"Kestova.ini cannot be read or written: the setting stays as it was."});
+    // The box shows again what the analyses will read.
+    QCOMPARE(Lines()->currentText(), QString("2"));
+    struct stat st {};
+    QVERIFY(lstat("Kestova.ini", &st) == 0 && S_ISLNK(st.st_mode));
 }
 
 void TestTrendDlg::recordCountAtStart_data() {
