@@ -13,11 +13,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "common/ini_file.h"
 #include "kestova/app/trend_dlg.h"
 #include "qtwidgets/message_box.h"
 
@@ -51,12 +54,16 @@ void CreateDatabase(const std::string& path) {
 }
 
 // Moves the file's time stamp, so that nothing read before counts as current.
+// A file changed within the last moments is read again by every lookup (its
+// stamp could not show a second change yet); a start-up never comes that soon
+// after an edit, so the round waits that moment out before it is timed.
 void Touch(const std::string& path, int round) {
     timespec times[2];
     clock_gettime(CLOCK_REALTIME, &times[0]);
     times[0].tv_sec -= 3600 + round;
     times[1] = times[0];
     utimensat(AT_FDCWD, path.c_str(), times, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 class CWorkFolder {
@@ -83,23 +90,53 @@ void BM_StartUpWithLargestSettings(benchmark::State& state) {
     CWorkFolder folder;
     qtwidgets::CMessageBox::SetRecording(true);
     int round = 0;
-    double worstMs = 0;
+    double worstMs = 0, worstCpuMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         Touch("Kestova.ini", round++);
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         kestova::CTrendDlg dialog;
         dialog.OnInitDialog();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         if (ms > worstMs) worstMs = ms;
+        const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        if (cpuMs > worstCpuMs) worstCpuMs = cpuMs;
         auto* commands = dialog.findChild<QComboBox*>(QStringLiteral("combo1003"));
         if (!commands || commands->count() != 100) state.SkipWithError("command list not loaded");
     }
-    std::printf("start-up with a 2.5 MB Kestova.ini: slowest of %d rounds %.1f ms (goal < 100)\n",
-                round, worstMs);
+    std::printf(
+        "start-up with a 2.5 MB Kestova.ini: slowest of %d rounds %.1f ms elapsed, %.1f ms of "
+        "processor time (goal < 100)\n",
+        round, worstMs, worstCpuMs);
 }
 BENCHMARK(BM_StartUpWithLargestSettings)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The settings part of start-up alone: the command list and the SQL lines of
+// one command, read afresh each round.
+void BM_ReadCommandList(benchmark::State& state) {
+    CWorkFolder folder;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Touch("Kestova.ini", round++);
+        state.ResumeTiming();
+        size_t bytes = 0;
+        for (int i = 1; i <= 100; ++i)
+            bytes +=
+                common::GetProfileString("./Kestova.ini", "Command", "cmd" + std::to_string(i), "")
+                    .size();
+        for (int j = 1; j <= 100; ++j)
+            bytes += common::GetProfileString("./Kestova.ini", "Command",
+                                              "cmd4_SQL" + std::to_string(j), "")
+                         .size();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_ReadCommandList)->Unit(benchmark::kMillisecond);
 
 void BM_ChangeOfCommand(benchmark::State& state) {
     CWorkFolder folder;

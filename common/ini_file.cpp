@@ -111,7 +111,8 @@ struct CIndexedFile {
     struct stat identity {};
     bool exists = false;
     bool racy = true;  // changed too recently for its time stamp to tell a later edit
-    std::unordered_map<std::string, std::string> values;
+    std::string text;  // the file's bytes
+    std::unordered_map<std::string, std::string_view> values;  // views into text
 };
 
 std::string IndexKey(std::string_view section, std::string_view key) {
@@ -123,17 +124,19 @@ std::string IndexKey(std::string_view section, std::string_view key) {
     return k;
 }
 
-void IndexText(const std::string& text, CIndexedFile& file) {
-    const std::string_view all(text);
+void IndexText(CIndexedFile& file) {
+    const std::string_view all(file.text);
+    const std::vector<Line> lines = SplitLines(file.text);
+    file.values.reserve(lines.size());
     std::string_view section;
     bool inSection = false;  // text before the first header belongs to no section
-    for (const Line& l : SplitLines(text)) {
+    for (const Line& l : lines) {
         std::string_view line = all.substr(l.begin, l.end - l.begin), name, k, v;
         if (SectionName(line, name)) {
             section = name;
             inSection = true;
         } else if (inSection && KeyValue(line, k, v)) {
-            file.values.emplace(IndexKey(section, k), std::string(v));
+            file.values.emplace(IndexKey(section, k), v);
         }
     }
 }
@@ -166,7 +169,7 @@ public:
         if (!file->exists) return false;
         auto it = file->values.find(IndexKey(section, key));
         if (it == file->values.end()) return false;
-        value = it->second;
+        value.assign(it->second);
         return true;
     }
 
@@ -189,14 +192,13 @@ private:
         auto file = std::make_shared<CIndexedFile>();
         timespec readStart{};
         ::clock_gettime(CLOCK_REALTIME, &readStart);
-        std::string text;
         struct stat readStat {};
         // An unreadable file reads as a missing one: every lookup gives its default.
-        if (exists && ReadWholeFile(path, text, &readStat) == ReadResult::Read) {
+        if (exists && ReadWholeFile(path, file->text, &readStat) == ReadResult::Read) {
             file->exists = true;
             file->identity = readStat;
             file->racy = ChangedRecently(readStat, readStart);
-            IndexText(text, *file);
+            IndexText(*file);
         }
         if (m_files.size() >= kMaxFiles) m_files.clear();
         m_files[path] = file;
