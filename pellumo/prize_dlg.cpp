@@ -19,6 +19,7 @@
 
 #include "common/ini_file.h"
 #include "pellumo/listing_file_job.h"
+#include "pellumo/prize_rules.h"
 #include "qtwidgets/dialog_units.h"
 #include "qtwidgets/fonts.h"
 #include "qtwidgets/gbk_text.h"
@@ -224,9 +225,10 @@ void CPrizeDlg::SaveSettings() {
 
 void CPrizeDlg::OnQuery() {
     UpdateData(true);
-    CTicketInput ticket{QStringToGbk(m_strWin),        QStringToGbk(m_strFrontBankers),
-                        QStringToGbk(m_strFrontDrags), QStringToGbk(m_strBackBankers),
-                        QStringToGbk(m_strBackDrags),  m_extra != 0};
+    // A Chinese input method types full-width digits, plus and blanks.
+    auto field = [](const QString& text) { return FoldFullWidthForms(QStringToGbk(text)); };
+    CTicketInput ticket{field(m_strWin),         field(m_strFrontBankers), field(m_strFrontDrags),
+                        field(m_strBackBankers), field(m_strBackDrags),    m_extra != 0};
     CTicketEvaluation evaluation(ticket);
     CStringSink sink;
     evaluation.WriteResult(sink, kShownBets);

@@ -75,6 +75,31 @@ const CPrizeRow* FindPrize(int frontHits, int backHits) {
     return nullptr;
 }
 
+std::string FoldFullWidthForms(std::string_view gbk) {
+    std::string folded;
+    folded.reserve(gbk.size());
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(gbk[i]);
+        if (lead < 0x81 || lead == 0xFF || i + 1 == gbk.size()) {
+            folded.push_back(gbk[i]);
+            continue;
+        }
+        // A double-byte character: its trail byte is never read as a lead.
+        const auto trail = static_cast<unsigned char>(gbk[i + 1]);
+        if (lead == 0xA3 && trail >= 0xB0 && trail <= 0xB9) {
+            folded.push_back(static_cast<char>('0' + (trail - 0xB0)));
+        } else if (lead == 0xA3 && trail == 0xAB) {
+            folded.push_back('+');
+        } else if (lead == 0xA1 && trail == 0xA1) {
+            folded.push_back(' ');
+        } else {
+            folded.append(gbk.substr(i, 2));
+        }
+        ++i;
+    }
+    return folded;
+}
+
 std::vector<int> ParseNumbers(std::string_view text, size_t maxCount) {
     std::vector<int> numbers;
     if (maxCount == 0) return numbers;

@@ -33,6 +33,11 @@ const std::vector<CPrizeRow>& PrizeTable();
 // The row for a hit pattern, or nullptr when the pattern wins nothing.
 const CPrizeRow* FindPrize(int frontHits, int backHits);
 
+// A field as a Chinese input method types it, with the full-width digits
+// (０ to ９), the full-width plus (＋) and the ideographic space turned into
+// their ASCII forms; every other character stays as it is. GBK in and out.
+std::string FoldFullWidthForms(std::string_view gbk);
+
 // Every overlapping pair of ASCII digits from 01 to 35, in text order, until
 // maxCount numbers are found. "0102" gives 01, 10, 02; a lone digit gives nothing.
 std::vector<int> ParseNumbers(std::string_view text, size_t maxCount);

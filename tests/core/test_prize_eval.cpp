@@ -45,6 +45,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"ShortText", "7", 35, {}}, ParseCase{"Empty", "", 35, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- Full-width forms of a Chinese input method --------------------------------
+
+TEST(FoldFullWidthForms, TurnsDigitsPlusAndIdeographicSpaceIntoAscii) {
+    const struct {
+        const char* text;
+        const char* folded;
+    } cases[] = {
+        {"０１　０２＋０３", "01 02+03"},
+        {"０１２３４５６７８９", "0123456789"},
+        {"01 ０2", "01 02"},
+        // Other full-width and Chinese characters stay, separators as before.
+        {"01，02、03号", "01，02、03号"},
+        {"ＡＢ 01", "ＡＢ 01"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FoldFullWidthForms(Gbk(c.text)), Gbk(c.folded)) << c.text;
+    // A3 B0 split between two characters (81 A3, B0 41) is no full-width zero.
+    const std::string straddling = "\x81\xA3\xB0\x41";  // two characters: 81A3, B041
+    EXPECT_EQ(FoldFullWidthForms(straddling), straddling);
+    // A lone lead byte at the end is kept.
+    EXPECT_EQ(FoldFullWidthForms("01\xA3"), "01\xA3");
+}
+
 // --- Expansion --------------------------------------------------------------
 
 TEST(ExpandCombinations, ChoosesPositionsInLexicographicOrder) {

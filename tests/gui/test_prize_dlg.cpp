@@ -164,6 +164,21 @@ private slots:
         QCOMPARE(out->toPlainText(), QString::fromUtf8("中奖号码输入错误!\n"));
     }
 
+    // A Chinese input method types full-width digits, plus and blanks: read
+    // as their ASCII forms, the ticket prices as the one typed in ASCII.
+    void fullWidthInputReadsAsAscii() {
+        CPrizeDlg dlg;
+        dlg.show();
+        Fill(dlg, "０１ ０２ ０３ ０４ ０５ ＋ ０６ ０７", "０１　０２", "03 ０４ 05 ０６", "０７",
+             "０６　０８", true);
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+        QCOMPARE(Child<QPlainTextEdit>(dlg, "edit1004")->toPlainText(),
+                 BoxText(pellumo::EvaluateTicket("01 02 03 04 05 + 06 07", "01 02", "03 04 05 06",
+                                                 "07", "06 08", true)));
+        // The fields and the settings keep what the user typed.
+        QCOMPARE(Child<QLineEdit>(dlg, "edit1005")->text(), QString::fromUtf8("０７"));
+    }
+
     void enterAndEscapeKeepTheWindowOpen() {
         CPrizeDlg dlg;
         dlg.show();
