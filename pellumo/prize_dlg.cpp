@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <limits>
 
 #include "common/ini_file.h"
@@ -84,14 +86,36 @@ CPrizeDlg::~CPrizeDlg() {
 }
 
 void CPrizeDlg::CreateControls() {
-    auto group = [this](const char* title, QRect rect) {
+    // Group frames as the dialog units place them: the caption stands at the
+    // group's top edge, the frame's top line runs through the middle of the
+    // caption's characters and is hidden behind them, and the controls a
+    // group holds stand below that line. The font's line is taller than its
+    // characters, so the caption is drawn that much higher.
+    const QFontMetrics metrics(font());
+    const QRect ink = metrics.tightBoundingRect(QString::fromUtf8("中"));
+    const int inkTop = std::max(0, metrics.ascent() + ink.top() - 1);
+    const QString groupStyle =
+        QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); margin-top: %1px; padding: 0px; }"
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+            " left: %2px; top: -%3px; padding: 0px 1px; background-color: palette(window); }")
+            .arg(1 + ink.height() / 2)
+            .arg(kUnits.Pixels(4))
+            .arg(inkTop);
+    auto group = [this, &groupStyle](const char* title, QRect rect) {
         auto* box = new QGroupBox(QString::fromUtf8(title), this);
+        box->setStyleSheet(groupStyle);
         box->setGeometry(rect);
         return box;
     };
-    auto label = [this](const char* text, QRect rect) {
+    // The font's lines are taller than the dialog units allow a caption: the
+    // label grows about its place until the whole character shows.
+    auto label = [this, &metrics](const char* text, QRect rect) {
         auto* l = new QLabel(QString::fromUtf8(text), this);
-        l->setGeometry(rect);
+        const QSize need(metrics.horizontalAdvance(l->text()), metrics.height());
+        const int dw = std::max(0, need.width() - rect.width());
+        const int dh = std::max(0, need.height() - rect.height());
+        l->setGeometry(rect.adjusted(-dw, -dh / 2, 0, dh - dh / 2));
         return l;
     };
     auto edit = [this](const char* name, QRect rect) {

@@ -2,11 +2,14 @@
 // folder: layout, first start, queries, Enter and Esc, the settings file, and
 // a huge ticket whose listing is cut in the box and saved whole in the background.
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
@@ -110,6 +113,79 @@ private slots:
         QCOMPARE(w->geometry(), QRect(px(dlu.x()), px(dlu.y()), px(dlu.width()), px(dlu.height())));
         if (auto* b = qobject_cast<QAbstractButton*>(w)) QCOMPARE(b->text(), text);
         QVERIFY(w->focusPolicy() & Qt::TabFocus);
+    }
+
+    void screenshot() {
+        CPrizeDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QByteArray dir = qgetenv("KESTOVA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        const QImage image = dlg.grab().toImage();
+        image.save(QString::fromLocal8Bit(dir) + "/pellumo.png");
+        // The input area three times as large, to see each pixel.
+        image.copy(0, 0, 445, 145)
+            .scaled(445 * 3, 145 * 3)
+            .save(QString::fromLocal8Bit(dir) + "/pellumo_inputs_x3.png");
+    }
+
+    // Every caption shows whole, and each edit stands inside its group's frame,
+    // below the frame's top line.
+    void captionsFitAndControlsSitInTheirFrames() {
+        CPrizeDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QList<QLabel*> labels = dlg.findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 4);
+        for (QLabel* label : labels) {
+            const QFontMetrics metrics(label->font());
+            const QRect box = label->contentsRect();
+            QVERIFY2(metrics.horizontalAdvance(label->text()) <= box.width(),
+                     qPrintable(label->text()));
+            QVERIFY2(metrics.height() <= box.height(), qPrintable(label->text()));
+            // Not covered by the edit beside it.
+            const QPoint right = label->mapTo(
+                &dlg, QPoint(metrics.horizontalAdvance(label->text()) - 1, box.center().y()));
+            QCOMPARE(dlg.childAt(right), label);
+        }
+        const struct {
+            const char* group;
+            std::vector<const char*> edits;
+        } frames[] = {{"中奖号码", {"edit1000"}},
+                      {"前区", {"edit1002", "edit1003"}},
+                      {"后区", {"edit1005", "edit1006"}}};
+        for (const auto& f : frames) {
+            QGroupBox* group = nullptr;
+            for (QGroupBox* g : dlg.findChildren<QGroupBox*>())
+                if (g->title() == QString::fromUtf8(f.group)) group = g;
+            QVERIFY(group);
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = group->title();
+            option.lineWidth = 1;
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            option.textAlignment = group->alignment();
+            const QRect frame =
+                group->style()
+                    ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, group)
+                    .translated(group->pos());
+            const QRect title =
+                group->style()
+                    ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group)
+                    .translated(group->pos());
+            QVERIFY2(QFontMetrics(group->font()).horizontalAdvance(group->title()) <= title.width(),
+                     f.group);
+            for (const char* name : f.edits) {
+                const QRect edit = Child<QLineEdit>(dlg, name)->geometry();
+                QVERIFY2(frame.top() < edit.top() && edit.bottom() < frame.bottom(),
+                         qPrintable(QString("%1 in %2: frame %3..%4, edit %5..%6")
+                                        .arg(name, QString::fromUtf8(f.group))
+                                        .arg(frame.top())
+                                        .arg(frame.bottom())
+                                        .arg(edit.top())
+                                        .arg(edit.bottom())));
+            }
+        }
     }
 
     void windowAndTabOrder() {
