@@ -500,7 +500,8 @@ bool CAdoDatabase::Execute(const std::string& sql, const std::vector<DbParam>& p
                                     "cannot be written: updates are not possible there.";
             sqlite3_reset(stmt);
         } else {
-            d.lastFailureCode = SQLITE_ERROR;
+            // Preparing can meet a busy database too (reading its schema).
+            d.lastFailureCode = error.sqlState == kStateGeneral ? SQLITE_BUSY : SQLITE_ERROR;
         }
         fail(error);
         if (m_sqlState != kStateGeneral) return false;
