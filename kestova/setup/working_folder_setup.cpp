@@ -301,8 +301,15 @@ bool PrepareWorkingFolder(const std::string& dir, const CFolderSetup& setup, std
         return ok;
     }
     const std::string part = database + ".part";
-    const bool built = CreateEmptyDatabase(part, log, setup.programName);
+    bool built = CreateEmptyDatabase(part, log, setup.programName);
     if (built && setup.importDraws) ok = run.ImportShippedDraws("./" + part) && ok;
+    // Closing the last connection folds the write-ahead log into the file; rows
+    // still in a log would be lost with it, so such a file never takes the name.
+    struct stat wal {};
+    if (built && stat((part + "-wal").c_str(), &wal) == 0 && wal.st_size > 0) {
+        log << setup.programName << ": the new database kept a write-ahead log\n";
+        built = false;
+    }
     const WriteResult result = built ? LinkIntoPlace(part, database) : WriteResult::Failed;
     RemoveDatabase(part);
     ok = run.Report(result, database) && ok;
