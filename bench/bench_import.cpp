@@ -16,15 +16,11 @@
 
 namespace {
 
-class CNullHost : public kestova::ITrendHost {
+class CNullHost : public kestova::IMessageSink, public kestova::IProgress {
 public:
-    void PullMembers() override {}
-    void PushMembers() override {}
     void ShowMessage(const std::string&) override { ++messages; }
     std::string GetCaption() override { return caption; }
     void SetCaption(const std::string& text) override { caption = text; }
-    std::string GetSqlBoxText() override { return {}; }
-    void SetResultsBoxText(const std::string&) override {}
     int messages = 0;
     std::string caption;
 };
@@ -71,18 +67,19 @@ void BM_ImportShippedHistory(benchmark::State& state) {
             break;
         }
         CNullHost host;
-        kestova::CTrendState trend(host);
+        kestova::CAdoDatabase db;
         const auto start = std::chrono::steady_clock::now();
         // Open and Close are timed too: closing folds the log into the file.
-        if (!trend.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database)) {
+        if (!db.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database)) {
             state.SkipWithError("open failed");
             break;
         }
         for (kestova::GameCode game : kestova::ImportOrder()) {
             const std::string file = draws + kestova::Game(game).table + ".txt";
-            if (std::filesystem::exists(file)) rows += kestova::ImportDrawFile(trend, game, file);
+            if (std::filesystem::exists(file))
+                rows += kestova::ImportDrawFile(db, game, file, host, host);
         }
-        trend.m_database.Close();
+        db.Close();
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);

@@ -15,22 +15,22 @@
 #include <sstream>
 #include <string>
 
-#include "kestova/db/run_query.h"
+#include "kestova/app/run_query.h"
 
 namespace {
 
 constexpr int kRows = 1000000;
 const char kShell[] = "/usr/bin/sqlite3";
 
-class CNullHost : public kestova::ITrendHost {
+class CNullHost : public kestova::ITrendHost, public kestova::IProgress {
 public:
     void PullMembers() override {}
     void PushMembers() override {}
     void ShowMessage(const std::string& text) override { lastMessage = text; }
     std::string GetCaption() override { return {}; }
     void SetCaption(const std::string&) override {}
-    std::string GetSqlBoxText() override { return {}; }
-    void SetResultsBoxText(const std::string&) override {}
+    std::string GetSqlBoxText() { return {}; }
+    void SetResultsBoxText(const std::string&) {}
     std::string lastMessage;
 };
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "kestova/db/feedback.h"
+
 namespace kestova {
 
 // Opens a written report file for reading (the window: the desktop's text viewer).
@@ -12,13 +14,6 @@ class IReportViewer {
 public:
     virtual ~IReportViewer() = default;
     virtual void Open(const std::string& path) = 0;
-};
-
-// Tells the user something in a modal message box; GBK text.
-class IMessageSink {
-public:
-    virtual ~IMessageSink() = default;
-    virtual void ShowMessage(const std::string& text) = 0;
 };
 
 // Writes text to path in text mode (each LF stored as CR LF, other bytes as

@@ -20,9 +20,9 @@
 #include "kestova/app/program_launcher.h"
 #include "kestova/app/qpainter_canvas.h"
 #include "kestova/app/report_viewer.h"
+#include "kestova/app/run_query.h"
 #include "kestova/charts/chart.h"
 #include "kestova/controls/flat_button.h"
-#include "kestova/db/run_query.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/downloader.h"
 #include "kestova/update/latest_draws.h"
@@ -40,9 +40,6 @@ using qtwidgets::QStringToGbk;
 
 namespace {
 
-const char* const kSettingsFile = "./Kestova.ini";
-const char* const kConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db";
-const char* const kPrizeCalculator = "./Pellumo.dll";
 const char* const kOpenFailedMessage = "can't open dictionary file.";
 const char* const kSettingNotSavedMessage =
     "Kestova.ini cannot be read or written: the setting stays as it was.";
@@ -221,7 +218,8 @@ bool CTrendDlg::OnInitDialog() {
 
     setWindowIcon(m_hIcon);
 
-    const int lines = common::GetProfileInt(kSettingsFile, "OPTION", "Analyse_DLT_LINE", 2);
+    const int lines =
+        common::GetProfileInt(m_folder.SettingsFile(), "OPTION", "Analyse_DLT_LINE", 2);
     {
         const QSignalBlocker blocker(m_comboLines);
         m_comboLines->setCurrentIndex(lines == 3 ? 1 : 0);
@@ -229,7 +227,7 @@ bool CTrendDlg::OnInitDialog() {
 
     m_boldFont = ChartFont();
 
-    const bool opened = m_state.m_database.Open(kConnectionString);
+    const bool opened = m_state.m_database.Open(m_folder.ConnectionString());
     if (!opened) {
         ShowMessage(kOpenFailedMessage);
         EndDialogOk();
@@ -365,8 +363,8 @@ void CTrendDlg::LoadCommandList() {
         const QSignalBlocker blocker(m_comboCommands);
         m_comboCommands->clear();
         for (int i = 1; i <= 100; ++i) {
-            const std::string entry =
-                common::GetProfileString(kSettingsFile, "Command", "cmd" + std::to_string(i), "");
+            const std::string entry = common::GetProfileString(m_folder.SettingsFile(), "Command",
+                                                               "cmd" + std::to_string(i), "");
             if (entry.empty()) continue;
             // The GBK bytes ride along, so that the entry's number is read from them.
             m_comboCommands->addItem(GbkToQString(entry),
@@ -386,7 +384,8 @@ void CTrendDlg::LoadCommandSql() {
     std::string sql;
     for (int j = 1; j <= 100; ++j) {
         const std::string key = "cmd" + std::to_string(number) + "_SQL" + std::to_string(j);
-        const std::string line = common::GetProfileString(kSettingsFile, "Command", key, "");
+        const std::string line =
+            common::GetProfileString(m_folder.SettingsFile(), "Command", key, "");
         if (line.empty()) continue;
         sql += line;
         sql += "\r\n";
@@ -408,15 +407,15 @@ void CTrendDlg::OnResultsChanged() { DrawChart(); }
 
 void CTrendDlg::OnLinesChanged() {
     const std::string value = QStringToGbk(m_comboLines->currentText());
-    if (common::WriteProfileString(kSettingsFile, "OPTION", "Analyse_DLT_LINE", value)) return;
+    if (common::WriteProfileString(m_folder.SettingsFile(), "OPTION", "Analyse_DLT_LINE", value)) return;
     // The analyses read the depth from the file: the box goes back to what they will use.
     ShowMessage(kSettingNotSavedMessage);
-    const int lines = common::GetProfileInt(kSettingsFile, "OPTION", "Analyse_DLT_LINE", 2);
+    const int lines = common::GetProfileInt(m_folder.SettingsFile(), "OPTION", "Analyse_DLT_LINE", 2);
     const QSignalBlocker blocker(m_comboLines);
     m_comboLines->setCurrentIndex(lines == 3 ? 1 : 0);
 }
 
-void CTrendDlg::OnStartPrizeCalculator() { m_launcher->Start(kPrizeCalculator); }
+void CTrendDlg::OnStartPrizeCalculator() { m_launcher->Start(m_folder.PrizeCalculator()); }
 
 // --- Analyses and updates -------------------------------------------------------
 
@@ -442,15 +441,23 @@ void CTrendDlg::OnBackAreaIndex() {
     PushMembers();
 }
 
-void CTrendDlg::OnUpdateGame(GameCode game) { UpdateGameDraws(m_state, *m_downloader, game); }
+void CTrendDlg::OnUpdateGame(GameCode game) {
+    CWindowQueryMirror mirror(m_state);
+    UpdateGameDraws({m_state.m_database, *m_downloader, *this, *this, &mirror, m_folder}, game);
+}
 
 void CTrendDlg::OnUpdateAll() {
     CFlatButton* reload = m_buttons.at(IDC_RELOAD);
     reload->setEnabled(false);
-    UpdateAllDraws(m_state, *m_downloader);
+    CWindowQueryMirror mirror(m_state);
+    UpdateAllDraws({m_state.m_database, *m_downloader, *this, *this, &mirror, m_folder});
     reload->setEnabled(true);
 }
 
-void CTrendDlg::OnShowLatestDraws() { ShowLatestDraws(m_state, *m_clock); }
+void CTrendDlg::OnShowLatestDraws() {
+    // The table is set on the box itself; m_strResults keeps the last query's row.
+    CWindowQueryMirror mirror(m_state);
+    SetResultsBoxText(LatestDrawsText(m_state.m_database, *m_clock, *this, &mirror));
+}
 
 }  // namespace kestova

@@ -11,8 +11,10 @@
 #include <string>
 
 #include "kestova/analysis/report_output.h"
+#include "kestova/app/trend_state.h"
+#include "kestova/db/feedback.h"
 #include "kestova/db/games.h"
-#include "kestova/db/trend_state.h"
+#include "kestova/db/working_folder.h"
 #include "qtwidgets/dialog_window.h"
 
 class QComboBox;
@@ -27,7 +29,7 @@ class IClock;
 class IDownloader;
 class IProgramLauncher;
 
-class CTrendDlg : public qtwidgets::CDialogWindow, public ITrendHost, public IMessageSink {
+class CTrendDlg : public qtwidgets::CDialogWindow, public ITrendHost, public IProgress {
     Q_OBJECT
 
 public:
@@ -77,12 +79,15 @@ public:
     // ITrendHost
     void PullMembers() override;
     void PushMembers() override;
-    // Also the message sink of the analyses.
+    // The message sink of the queries, analyses and updates.
     void ShowMessage(const std::string& text) override;
+    // IProgress: the caption.
     std::string GetCaption() override;
     void SetCaption(const std::string& text) override;
-    std::string GetSqlBoxText() override;
-    void SetResultsBoxText(const std::string& text) override;
+    // Current window text of the SQL box read from the control itself (GBK).
+    std::string GetSqlBoxText();
+    // Sets the results box's own text without touching m_strResults.
+    void SetResultsBoxText(const std::string& text);
 
     // The services behind the analyses and updates; the window starts with real
     // ones (desktop viewer, libcurl, system clock). Not owned.
@@ -130,6 +135,8 @@ private:
     void PaintChart(QPainter& painter);
 
     CTrendState m_state;
+    // The current folder: Kestova keeps every file where it was started.
+    CWorkingFolder m_folder;
     QFont m_boldFont;
     QIcon m_hIcon;
     std::unique_ptr<IProgramLauncher> m_ownLauncher;

@@ -1,5 +1,5 @@
 // kestova-cli subcommands of the database: setup (a new working folder),
-// query (RunQuery with the SQL box set to the statement) and import.
+// query (the statement's rows as the results box would show them) and import.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,9 +9,9 @@
 
 #include "common/gbk.h"
 #include "kestova/cli/commands.h"
-#include "kestova/cli/console_host.h"
+#include "kestova/cli/cli_feedback.h"
 #include "kestova/db/games.h"
-#include "kestova/db/run_query.h"
+#include "kestova/db/query.h"
 #include "kestova/setup/working_folder_setup.h"
 #include "kestova/update/draw_import.h"
 
@@ -52,16 +52,17 @@ int RunQueryCommand(const std::vector<std::string>& args) {
     } else {
         for (const std::string& a : args) sql += (sql.empty() ? "" : " ") + a;
     }
-    CConsoleHost host;
-    CTrendState state(host);
-    host.Attach(state);
-    if (!OpenWorkingDatabase(state)) return 1;
+    CAdoDatabase db;
+    if (!OpenWorkingDatabase(db)) return 1;
     // The statement stands in the SQL box, as when the query button runs it.
-    state.m_strSql = common::Utf8ToGbk(sql);
-    const std::string results = common::GbkToUtf8(RunQuery(state, state.m_strSql));
+    const std::string sqlGbk = common::Utf8ToGbk(sql);
+    std::string text;
+    const CQueryResult result = QueryText(db, sqlGbk, {}, text, ResultsOrderFor(sqlGbk));
+    const std::string results = common::GbkToUtf8(text);
+    if (!result.ok) CStderrMessages().ShowMessage(result.errorText);
     std::fwrite(results.data(), 1, results.size(), stdout);
     std::fflush(stdout);
-    return host.MessageCount() > 0 ? 1 : 0;
+    return result.ok ? 0 : 1;
 }
 
 int RunImport(const std::vector<std::string>& args) {
@@ -74,17 +75,16 @@ int RunImport(const std::vector<std::string>& args) {
                           "' (DLT, SSQ, 3D, P3, P5, T22X5, 7XC or 7LC)");
     const std::string path = args.size() == 2 ? args[1] : DrawFilePath(*game);
 
-    CConsoleHost host;
-    CTrendState state(host);
-    host.Attach(state);
-    if (!OpenWorkingDatabase(state)) return 1;
+    CAdoDatabase db;
+    if (!OpenWorkingDatabase(db)) return 1;
     if (access(path.c_str(), R_OK) != 0) {
         std::cerr << "kestova-cli: cannot read draw file '" << path << "'\n";
         return 1;
     }
-    host.SetEchoCaptions(true);
-    const int offered = ImportDrawFile(state, *game, path);
-    const int failed = host.MessageCount();
+    CStderrProgress progress(true);
+    CStderrMessages messages;
+    const int offered = ImportDrawFile(db, *game, path, progress, messages);
+    const int failed = messages.Count();
     std::cerr << Game(*game).table << ": " << offered << " new draws offered";
     if (failed > 0) std::cerr << ", " << failed << " statements failed";
     std::cerr << "\n";

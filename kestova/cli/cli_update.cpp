@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/gbk.h"
+#include "kestova/cli/cli_feedback.h"
 #include "kestova/cli/commands.h"
-#include "kestova/cli/console_host.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/latest_draws.h"
 
@@ -25,18 +25,18 @@ int RunUpdate(const std::vector<std::string>& args) {
                               "' (DLT, SSQ, 3D, P3, P5, T22X5, 7XC, 7LC or all)");
     }
 
-    CConsoleHost host;
-    CTrendState state(host);
-    host.Attach(state);
-    if (!OpenWorkingDatabase(state)) return 1;
-    host.SetEchoCaptions(true);
+    CAdoDatabase db;
+    if (!OpenWorkingDatabase(db)) return 1;
+    CStderrProgress progress(true);
+    CStderrMessages messages;
     if (DrawSiteBaseUrl().empty())
         std::cerr << "kestova-cli: no BaseUrl in section [Update] of Kestova.ini; "
                      "importing the draw files already in draws/\n";
 
     CCurlDownloader downloader;
     std::vector<DownloadFailure> failures =
-        game ? UpdateGameDraws(state, downloader, *game) : UpdateAllDraws(state, downloader);
+        game ? UpdateGameDraws({db, downloader, progress, messages}, *game)
+             : UpdateAllDraws({db, downloader, progress, messages});
     // The window stays silent about a failed download; a script wants to know.
     for (const DownloadFailure& f : failures)
         std::cerr << "kestova-cli: download failed (the import read the draw file already "
@@ -44,24 +44,23 @@ int RunUpdate(const std::vector<std::string>& args) {
                   << common::GbkToUtf8(f.url) << ": " << f.error << "\n";
     // A missed download leaves the earlier file, as the window does; a statement
     // of an import that failed (shown on stderr) left draws unstored.
-    return host.MessageCount() == 0 ? 0 : 1;
+    return messages.Count() == 0 ? 0 : 1;
 }
 
 int RunLatest(const std::vector<std::string>& args) {
     if (!args.empty()) return UsageError("latest takes no arguments");
-    CConsoleHost host;
-    CTrendState state(host);
-    host.Attach(state);
-    if (!OpenWorkingDatabase(state)) return 1;
+    CAdoDatabase db;
+    if (!OpenWorkingDatabase(db)) return 1;
     CSystemClock clock;
-    std::string text = common::GbkToUtf8(LatestDrawsText(state, clock));
+    CStderrMessages messages;
+    std::string text = common::GbkToUtf8(LatestDrawsText(db, clock, messages));
     // CR LF belongs to the results box; a terminal gets plain lines.
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
     std::cout << out << std::flush;
-    return host.MessageCount() == 0 ? 0 : 1;
+    return messages.Count() == 0 ? 0 : 1;
 }
 
 const CCommandRegistrar kUpdate(

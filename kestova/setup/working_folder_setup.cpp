@@ -19,7 +19,8 @@
 #include "common/ini_file.h"
 #include "common/program_info.h"
 #include "kestova/db/games.h"
-#include "kestova/db/trend_state.h"
+#include "kestova/db/ado_database.h"
+#include "kestova/db/feedback.h"
 #include "kestova/setup/embedded_files.h"
 #include "kestova/update/draw_import.h"
 
@@ -31,19 +32,15 @@ namespace fs = std::filesystem;
 enum class WriteResult { Written, Kept, Failed };
 
 // The import's seams: no window, its messages go to the setup log.
-class CLogHost : public ITrendHost {
+class CLogHost : public IMessageSink, public IProgress {
 public:
     explicit CLogHost(std::ostream& log) : m_log(log) {}
-    void PullMembers() override {}
-    void PushMembers() override {}
     void ShowMessage(const std::string& text) override {
         ++m_messages;
         m_log << common::GbkToUtf8(text) << "\n";
     }
     std::string GetCaption() override { return m_caption; }
     void SetCaption(const std::string& text) override { m_caption = text; }
-    std::string GetSqlBoxText() override { return {}; }
-    void SetResultsBoxText(const std::string&) override {}
     int MessageCount() const { return m_messages; }
 
 private:
@@ -225,24 +222,24 @@ public:
             ok = Report(WriteNewFile(DrawFilePath(game), bytes), DrawFilePath(game)) && ok;
         }
         CLogHost host(m_log);
-        CTrendState state(host);
-        if (!state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database)) {
+        CAdoDatabase db;
+        if (!db.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database)) {
             m_log << m_setup.programName << ": can't open dictionary file. (" << database << ") "
-                  << common::GbkToUtf8(state.m_database.GetErrorText()) << "\n";
+                  << common::GbkToUtf8(db.GetErrorText()) << "\n";
             return false;
         }
         for (GameCode game : ImportOrder()) {
             const std::string path = DrawFilePath(game);
             if (access(path.c_str(), R_OK) != 0) continue;
             const int messages = host.MessageCount();
-            const int offered = ImportDrawFile(state, game);
+            const int offered = ImportDrawFile(db, game, path, host, host);
             const int failed = host.MessageCount() - messages;
             m_log << "  imported " << path << ": " << offered << " new draws offered";
             if (failed > 0) m_log << ", " << failed << " statements failed";
             m_log << "\n";
             ok = ok && failed == 0;
         }
-        state.m_database.Close();
+        db.Close();
         return ok;
     }
 

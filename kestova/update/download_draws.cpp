@@ -11,57 +11,59 @@ namespace kestova {
 
 namespace {
 
-const char* const kSettingsPath = "./Kestova.ini";
-
 // Fetches one game's file when a base address is set; records a failure.
-void FetchGame(CTrendState& state, IDownloader& downloader, const std::string& baseUrl,
-               GameCode game, std::vector<DownloadFailure>& failures) {
+void FetchGame(const CUpdateContext& update, const std::string& baseUrl, GameCode game,
+               std::vector<DownloadFailure>& failures) {
     const std::string url = baseUrl + DrawSitePath(game);
-    if (!DownloadDrawFile(state, downloader, url, DrawFilePath(game)))
-        failures.push_back({game, url, downloader.GetErrorText()});
+    if (!DownloadDrawFile(update.progress, update.downloader, url, update.folder.DrawFile(game)))
+        failures.push_back({game, url, update.downloader.GetErrorText()});
+}
+
+void Import(const CUpdateContext& update, GameCode game) {
+    ImportDrawFile(update.db, game, update.folder.DrawFile(game), update.progress, update.messages,
+                   update.observer);
 }
 
 }  // namespace
 
-std::string DrawSiteBaseUrl() {
-    return common::GetProfileString(kSettingsPath, "Update", "BaseUrl", "");
+std::string DrawSiteBaseUrl(const CWorkingFolder& folder) {
+    return common::GetProfileString(folder.SettingsFile(), "Update", "BaseUrl", "");
 }
 
 std::string DrawSitePath(GameCode game) { return std::string("getData/") + Game(game).fileName; }
 
-bool DownloadDrawFile(CTrendState& state, IDownloader& downloader, const std::string& url,
+bool DownloadDrawFile(IProgress& progress, IDownloader& downloader, const std::string& url,
                       const std::string& path) {
-    const std::string saved = state.m_host.GetCaption();
-    state.m_host.SetCaption(common::Gbk("正在下载 ") + url);
+    const std::string saved = progress.GetCaption();
+    progress.SetCaption(common::Gbk("正在下载 ") + url);
     const bool ok = downloader.Download(url, path);
-    state.m_host.SetCaption(saved);
+    progress.SetCaption(saved);
     return ok;
 }
 
-std::vector<DownloadFailure> UpdateAllDraws(CTrendState& state, IDownloader& downloader) {
+std::vector<DownloadFailure> UpdateAllDraws(const CUpdateContext& update) {
     std::vector<DownloadFailure> failures;
-    const std::string baseUrl = DrawSiteBaseUrl();
-    const std::string saved = state.m_host.GetCaption();
+    const std::string baseUrl = DrawSiteBaseUrl(update.folder);
+    const std::string saved = update.progress.GetCaption();
     if (!baseUrl.empty()) {
         int place = 0;
         for (GameCode game : DownloadOrder()) {
             ++place;
-            state.m_host.SetCaption(std::to_string(place) + "/8 " + common::Gbk("正在下载 ") +
-                                    Game(game).fileName);
-            FetchGame(state, downloader, baseUrl, game, failures);
+            update.progress.SetCaption(std::to_string(place) + "/8 " + common::Gbk("正在下载 ") +
+                                       Game(game).fileName);
+            FetchGame(update, baseUrl, game, failures);
         }
     }
-    for (GameCode game : ImportOrder()) ImportDrawFile(state, game, DrawFilePath(game));
-    state.m_host.SetCaption(saved);
+    for (GameCode game : ImportOrder()) Import(update, game);
+    update.progress.SetCaption(saved);
     return failures;
 }
 
-std::vector<DownloadFailure> UpdateGameDraws(CTrendState& state, IDownloader& downloader,
-                                             GameCode game) {
+std::vector<DownloadFailure> UpdateGameDraws(const CUpdateContext& update, GameCode game) {
     std::vector<DownloadFailure> failures;
-    const std::string baseUrl = DrawSiteBaseUrl();
-    if (!baseUrl.empty()) FetchGame(state, downloader, baseUrl, game, failures);
-    ImportDrawFile(state, game, DrawFilePath(game));
+    const std::string baseUrl = DrawSiteBaseUrl(update.folder);
+    if (!baseUrl.empty()) FetchGame(update, baseUrl, game, failures);
+    Import(update, game);
     return failures;
 }
 

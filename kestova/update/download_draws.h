@@ -7,15 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "kestova/db/ado_database.h"
+#include "kestova/db/feedback.h"
 #include "kestova/db/games.h"
-#include "kestova/db/trend_state.h"
+#include "kestova/db/query.h"
+#include "kestova/db/working_folder.h"
 #include "kestova/update/downloader.h"
 
 namespace kestova {
 
-// Base address of the draw-data site: [Update] BaseUrl of ./Kestova.ini. When
-// it is missing or empty nothing is fetched and the imports read the files there.
-std::string DrawSiteBaseUrl();
+// Base address of the draw-data site: [Update] BaseUrl of the folder's
+// Kestova.ini. When it is missing or empty nothing is fetched and the imports
+// read the files there.
+std::string DrawSiteBaseUrl(const CWorkingFolder& folder = CWorkingFolder());
 
 // The game's path on the site, "getData/dlt.TXT"; its address is the base
 // address followed by this path, unchanged.
@@ -31,17 +35,27 @@ struct DownloadFailure {
 
 // Fetches url into path with the caption "正在下载 <url>" meanwhile, then puts
 // the caption back. True when the file was replaced.
-bool DownloadDrawFile(CTrendState& state, IDownloader& downloader, const std::string& url,
+bool DownloadDrawFile(IProgress& progress, IDownloader& downloader, const std::string& url,
                       const std::string& path);
+
+// What an update works on and reports to: the imports' failed statements go
+// to messages, every statement to the observer, if any.
+struct CUpdateContext {
+    CAdoDatabase& db;
+    IDownloader& downloader;
+    IProgress& progress;
+    IMessageSink& messages;
+    IQueryObserver* observer = nullptr;
+    CWorkingFolder folder;
+};
 
 // The work of button 1012 (between disabling and enabling "重载", which the
 // window does): fetches the eight files in the download order with the caption
 // "i/8 正在下载 <file>", then imports the eight games in the import order, then
 // puts the caption back.
-std::vector<DownloadFailure> UpdateAllDraws(CTrendState& state, IDownloader& downloader);
+std::vector<DownloadFailure> UpdateAllDraws(const CUpdateContext& update);
 
 // The work of buttons 1013 to 1020: fetches and imports the one game.
-std::vector<DownloadFailure> UpdateGameDraws(CTrendState& state, IDownloader& downloader,
-                                             GameCode game);
+std::vector<DownloadFailure> UpdateGameDraws(const CUpdateContext& update, GameCode game);
 
 }  // namespace kestova

@@ -9,7 +9,6 @@
 
 #include "common/gbk.h"
 #include "common/ini_file.h"
-#include "kestova/db/run_query.h"
 
 namespace kestova {
 namespace {
@@ -59,16 +58,23 @@ std::string ProgressText(const std::string& format, int count) {
     return text;
 }
 
-}  // namespace
-
-int ImportDrawFile(CTrendState& state, GameCode game) {
-    return ImportDrawFile(state, game, DrawFilePath(game));
+// One statement, its failure told, then seen by the observer.
+std::string RunStatement(CAdoDatabase& db, const std::string& sql,
+                         const std::vector<DbParam>& params, IMessageSink& messages,
+                         IQueryObserver* observer) {
+    std::string text;
+    const CQueryResult result = QueryText(db, sql, params, text);
+    if (!result.ok) messages.ShowMessage(result.errorText);
+    if (observer) observer->OnStatement(result, text);
+    return text;
 }
 
-int ImportDrawFile(CTrendState& state, GameCode game, const std::string& path) {
+}  // namespace
+
+int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& path,
+                   IProgress& progress, IMessageSink& messages, IQueryObserver* observer) {
     const GameInfo& info = Game(game);
-    ITrendHost& host = state.m_host;
-    const std::string savedCaption = host.GetCaption();
+    const std::string savedCaption = progress.GetCaption();
 
     FILE* file = std::fopen(path.c_str(), "rb");
     // A folder opens here but yields no byte: it is no more readable than a missing file.
@@ -78,25 +84,25 @@ int ImportDrawFile(CTrendState& state, GameCode game, const std::string& path) {
         file = nullptr;
     }
     if (!file) {
-        host.SetCaption(savedCaption);
+        progress.SetCaption(savedCaption);
         return 0;
     }
 
     // Fixed for the whole import: rows added now do not move it. An empty
-    // table or a failed query gives the empty text, that is issue 0. RunQuery
-    // reverses the rows when the SQL box says TOP, which one row never notices.
+    // table or a failed query gives the empty text, that is issue 0.
     // Only issues of digits that read exactly as a 32-bit number count, longer
     // ones first: a stray text or an oversized number stored by an older
     // database would otherwise count as the newest and hide every new draw.
     const std::string newest =
-        RunQuery(state, std::string("select top 1 qs from ") + info.table +
-                            " where len(qs) between 1 and 9 and not qs like '*[!0-9]*'"
-                            " order by len(qs) desc, qs desc");
-    CAdoDatabase& database = state.m_database;
+        RunStatement(database,
+                     std::string("select top 1 qs from ") + info.table +
+                         " where len(qs) between 1 and 9 and not qs like '*[!0-9]*'"
+                         " order by len(qs) desc, qs desc",
+                     {}, messages, observer);
     if (database.LastErrorStopsUpdates()) {
-        // Busy, locked or unreadable: RunQuery has said so once; every insert would too.
+        // Busy, locked or unreadable: that has been told once; every insert would too.
         std::fclose(file);
-        host.SetCaption(savedCaption);
+        progress.SetCaption(savedCaption);
         return 0;
     }
     const int storedIssue = common::LeadingInt(newest);
@@ -121,14 +127,14 @@ int ImportDrawFile(CTrendState& state, GameCode game, const std::string& path) {
                                    : DbParam::Number(std::move(value)));
         }
         if (game == GameCode::DLT) params.push_back(DbParam::Text(""));
-        // A refused row has been shown by RunQuery; the import goes on. A
+        // A refused row has been told; the import goes on. A
         // database that refuses every row (locked by another program after
         // the retries, read-only, full) has been shown once and stops this
         // game's import: the rows stored so far stay, and the next update
         // goes on from the newest of them.
-        RunQuery(state, insert, params);
+        RunStatement(database, insert, params, messages, observer);
         ++count;
-        host.SetCaption(ProgressText(progressFormat, count));
+        progress.SetCaption(ProgressText(progressFormat, count));
         if (database.LastErrorStopsUpdates()) break;
     }
     std::fclose(file);
@@ -136,7 +142,7 @@ int ImportDrawFile(CTrendState& state, GameCode game, const std::string& path) {
     // rather than waiting for more, so it takes no room on the disk; a fold
     // that failed for want of space is done again by the next import.
     if (!database.IsReadOnly()) database.Checkpoint();
-    host.SetCaption(savedCaption);
+    progress.SetCaption(savedCaption);
     return count;
 }
 

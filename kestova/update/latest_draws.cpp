@@ -7,7 +7,6 @@
 #include <ctime>
 
 #include "common/gbk.h"
-#include "kestova/db/run_query.h"
 
 namespace kestova {
 
@@ -84,7 +83,8 @@ UtcDate CSystemClock::TodayUtc() {
     return date;
 }
 
-std::string LatestDrawsText(CTrendState& state, IClock& clock) {
+std::string LatestDrawsText(CAdoDatabase& db, IClock& clock, IMessageSink& messages,
+                            IQueryObserver* observer) {
     const UtcDate today = clock.TodayUtc();
     const int weekday = today.weekday >= 0 && today.weekday < 7 ? today.weekday : 0;
     static const std::string heading = common::Gbk(kHeading);
@@ -96,16 +96,15 @@ std::string LatestDrawsText(CTrendState& state, IClock& clock) {
 
     for (const LatestRow& row : kRows) {
         text += common::Gbk(row.label);
-        std::string rowText = RunQuery(state, common::Gbk(row.sql));
+        std::string rowText;
+        const CQueryResult result = QueryText(db, common::Gbk(row.sql), {}, rowText);
+        if (!result.ok) messages.ShowMessage(result.errorText);
+        if (observer) observer->OnStatement(result, rowText);
         text += rowText.empty() ? common::Gbk(kNoDrawRow) + "\r\n" : rowText;
         text += common::Gbk(row.line);
         text += "\r\n";
     }
     return text;
-}
-
-void ShowLatestDraws(CTrendState& state, IClock& clock) {
-    state.m_host.SetResultsBoxText(LatestDrawsText(state, clock));
 }
 
 }  // namespace kestova

@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "kestova/db/trend_state.h"
+#include "kestova/db/ado_database.h"
+#include "kestova/db/feedback.h"
+#include "kestova/db/query.h"
 
 namespace kestova {
 
@@ -28,15 +30,12 @@ public:
     UtcDate TodayUtc() override;
 };
 
-// Builds the table (GBK, CR LF lines). The eight queries run through RunQuery,
-// which leaves its usual traces (results box, record count, error messages).
+// Builds the table (GBK, CR LF lines) from eight queries on db. A query that
+// fails is told to messages; the observer, if any, sees each query after that.
 // A game whose query gives no row (an empty table, a failed query) shows the
 // row kNoDrawRow, so that the table keeps its shape.
-std::string LatestDrawsText(CTrendState& state, IClock& clock);
-
-// The work of button 1021: builds the table and sets it as the results box's
-// own text; m_strResults keeps the text of the last query.
-void ShowLatestDraws(CTrendState& state, IClock& clock);
+std::string LatestDrawsText(CAdoDatabase& db, IClock& clock, IMessageSink& messages,
+                            IQueryObserver* observer = nullptr);
 
 // UTF-8: what follows a game's label when the game has no draw (40 bytes in GBK).
 extern const char* const kNoDrawRow;

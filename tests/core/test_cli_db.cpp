@@ -11,7 +11,7 @@
 #include "common/gbk.h"
 #include "common/ini_file.h"
 #include "common/text_lines.h"
-#include "kestova/db/run_query.h"
+#include "kestova/app/run_query.h"
 #include "support/test_support.h"
 
 using testsupport::ReadFileBytes;
@@ -38,15 +38,15 @@ int LineCount(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-class CSilentHost : public kestova::ITrendHost {
+class CSilentHost : public kestova::ITrendHost, public kestova::IProgress {
 public:
     void PullMembers() override {}
     void PushMembers() override {}
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     std::string GetCaption() override { return {}; }
     void SetCaption(const std::string&) override {}
-    std::string GetSqlBoxText() override { return {}; }
-    void SetResultsBoxText(const std::string&) override {}
+    std::string GetSqlBoxText() { return {}; }
+    void SetResultsBoxText(const std::string&) {}
     std::vector<std::string> messages;
 };
 

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "common/gbk.h"
+#include "kestova/app/run_query.h"
 #include "kestova/db/games.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/draw_import.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
+#include "support/window_work.h"
 
 using common::Gbk;
 using kestova::CCurlDownloader;
@@ -30,7 +32,7 @@ namespace {
 
 const std::string kSite = std::string(KESTOVA_TEST_DATA) + "/update/site";
 
-class CRecordingHost : public kestova::ITrendHost {
+class CRecordingHost : public kestova::ITrendHost, public kestova::IProgress {
 public:
     void PullMembers() override {}
     void PushMembers() override {}
@@ -40,8 +42,8 @@ public:
         m_caption = text;
         m_captions.push_back(text);
     }
-    std::string GetSqlBoxText() override { return ""; }
-    void SetResultsBoxText(const std::string& text) override {}
+    std::string GetSqlBoxText() { return ""; }
+    void SetResultsBoxText(const std::string& text) {}
 
     std::vector<std::string> m_messages;
     std::vector<std::string> m_captions;
@@ -108,7 +110,7 @@ protected:
 }  // namespace
 
 TEST_F(UpdateTest, AllGamesFetchedInTableOrderThenImported) {
-    auto failures = kestova::UpdateAllDraws(m_state, m_downloader);
+    auto failures = testsupport::UpdateAllDraws(m_state, m_downloader);
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(m_host.m_messages.empty());
 
@@ -143,7 +145,7 @@ TEST_F(UpdateTest, AllGamesFetchedInTableOrderThenImported) {
 }
 
 TEST_F(UpdateTest, OneGameFetchesAndImportsOnlyThatGame) {
-    auto failures = kestova::UpdateGameDraws(m_state, m_downloader, GameCode::SSQ);
+    auto failures = testsupport::UpdateGameDraws(m_state, m_downloader, GameCode::SSQ);
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(m_server.Requests(), std::vector<std::string>{"/getData/ssq.TXT"});
     const std::vector<std::string> captions = {Gbk("正在下载 ") + m_server.Url("/getData/ssq.TXT"),
@@ -179,7 +181,7 @@ TEST_F(UpdateTest, FailedDownloadKeepsEarlierFileAndTable) {
     };
     std::filesystem::create_directory("draws");
     WriteFileBytes("draws/dlt.txt", earlier);
-    kestova::ImportDrawFile(m_state, GameCode::DLT, "draws/dlt.txt");
+    testsupport::ImportDrawFile(m_state, GameCode::DLT, "draws/dlt.txt");
     ASSERT_EQ(CountRows("dlt"), 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +190,7 @@ TEST_F(UpdateTest, FailedDownloadKeepsEarlierFileAndTable) {
                        ? "http://127.0.0.1:" + std::to_string(CHttpTestServer::UnusedPort()) + "/"
                        : m_server.Url("/"));
         m_host.m_captions.clear();
-        auto failures = kestova::UpdateGameDraws(m_state, m_downloader, GameCode::DLT);
+        auto failures = testsupport::UpdateGameDraws(m_state, m_downloader, GameCode::DLT);
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_EQ(failures[0].game, GameCode::DLT);
         EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), earlier);
@@ -226,7 +228,7 @@ TEST_F(UpdateTest, ImportsRunOnTheFilesThereWhenNothingIsFetched) {
         SetBaseUrl(c.baseUrl);
         m_host.m_captions.clear();
 
-        auto failures = kestova::UpdateAllDraws(m_state, m_downloader);
+        auto failures = testsupport::UpdateAllDraws(m_state, m_downloader);
         EXPECT_EQ(failures.size(), c.failures);
         EXPECT_TRUE(m_host.m_messages.empty());
         EXPECT_EQ(CountRows("p3"), 4);
@@ -244,7 +246,7 @@ TEST_F(UpdateTest, ImportsRunOnTheFilesThereWhenNothingIsFetched) {
 
 TEST_F(UpdateTest, FileAddressDrawSite) {
     SetBaseUrl("file://" + kSite + "/");
-    auto failures = kestova::UpdateAllDraws(m_state, m_downloader);
+    auto failures = testsupport::UpdateAllDraws(m_state, m_downloader);
     EXPECT_TRUE(failures.empty());
     for (const kestova::GameInfo& game : kestova::Games())
         EXPECT_EQ(CountRows(game.table), 4) << game.table;

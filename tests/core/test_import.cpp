@@ -13,18 +13,19 @@
 #include <thread>
 
 #include "common/gbk.h"
-#include "kestova/db/run_query.h"
+#include "kestova/app/run_query.h"
 #include "kestova/update/draw_import.h"
 #include "support/test_support.h"
+#include "support/window_work.h"
 
 using kestova::GameCode;
-using kestova::ImportDrawFile;
+using testsupport::ImportDrawFile;
 
 namespace {
 
 const char kConnection[] = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db";
 
-class CFakeHost : public kestova::ITrendHost {
+class CFakeHost : public kestova::ITrendHost, public kestova::IProgress {
 public:
     void PullMembers() override {}
     void PushMembers() override {}
@@ -34,8 +35,8 @@ public:
         caption = text;
         captions.push_back(text);
     }
-    std::string GetSqlBoxText() override { return {}; }
-    void SetResultsBoxText(const std::string&) override {}
+    std::string GetSqlBoxText() { return {}; }
+    void SetResultsBoxText(const std::string&) {}
 
     std::vector<std::string> messages;
     std::vector<std::string> captions;

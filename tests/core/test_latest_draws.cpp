@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/gbk.h"
+#include "kestova/app/run_query.h"
 #include "kestova/update/latest_draws.h"
 #include "support/test_support.h"
 
@@ -17,20 +18,27 @@ using kestova::UtcDate;
 
 namespace {
 
-class CRecordingHost : public kestova::ITrendHost {
+class CRecordingHost : public kestova::ITrendHost, public kestova::IProgress {
 public:
     void PullMembers() override {}
     void PushMembers() override {}
     void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
     std::string GetCaption() override { return m_caption; }
     void SetCaption(const std::string& text) override { m_caption = text; }
-    std::string GetSqlBoxText() override { return ""; }
-    void SetResultsBoxText(const std::string& text) override { m_resultsBox = text; }
+    std::string GetSqlBoxText() { return ""; }
+    void SetResultsBoxText(const std::string& text) { m_resultsBox = text; }
 
     std::vector<std::string> m_messages;
     std::string m_caption = "Kestova";
     std::string m_resultsBox;
 };
+
+// The work of button 1021 as the window does it: the table on the box itself,
+// the members mirroring the queries.
+void ShowLatestDraws(CTrendState& state, CRecordingHost& host, kestova::IClock& clock) {
+    kestova::CWindowQueryMirror mirror(state);
+    host.SetResultsBoxText(kestova::LatestDrawsText(state.m_database, clock, host, &mirror));
+}
 
 class CFixedClock : public kestova::IClock {
 public:
@@ -133,7 +141,7 @@ TEST_F(LatestDrawsTest, TableMatchesByteForByte) {
         std::vector<std::string> lines = FixtureTable();
         if (c.changedLine >= 0) lines[static_cast<size_t>(c.changedLine)] = c.changedText;
         CFixedClock clock(c.date);
-        std::string text = kestova::LatestDrawsText(m_state, clock);
+        std::string text = kestova::LatestDrawsText(m_state.m_database, clock, m_host);
         EXPECT_EQ(common::GbkToUtf8(text), common::GbkToUtf8(JoinGbkLines(lines)));
         EXPECT_TRUE(text == JoinGbkLines(lines));
         EXPECT_EQ(m_host.m_messages.size(), c.messages);
@@ -153,14 +161,14 @@ TEST_F(LatestDrawsTest, TableMatchesByteForByte) {
 TEST_F(LatestDrawsTest, ShowSetsTheResultsBoxAndChangesNothing) {
     ASSERT_TRUE(Open());
     CFixedClock clock({2026, 8, 23, 0});
-    kestova::ShowLatestDraws(m_state, clock);
+    ShowLatestDraws(m_state, m_host, clock);
     const std::string first = m_host.m_resultsBox;
     EXPECT_EQ(first, JoinGbkLines(FixtureTable()));
     // The bound text is RunQuery's: the row of the last query, not the table.
     EXPECT_EQ(m_state.m_strResults, Gbk(" 08.21 26096│05 14 17 24 26 28 29 +16│\r\n"));
 
     m_host.m_resultsBox.clear();
-    kestova::ShowLatestDraws(m_state, clock);
+    ShowLatestDraws(m_state, m_host, clock);
     EXPECT_EQ(m_host.m_resultsBox, first);
     EXPECT_TRUE(m_host.m_messages.empty());
 }

@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 
 #include "common/gbk.h"
-#include "kestova/db/run_query.h"
+#include "kestova/app/run_query.h"
 #include "support/test_support.h"
 
 using kestova::DbParam;
@@ -14,15 +14,15 @@ namespace {
 
 // The window's seams, recorded. Pull and push are counted; the members are the
 // only copy of the texts, as on a console.
-class CFakeHost : public kestova::ITrendHost {
+class CFakeHost : public kestova::ITrendHost, public kestova::IProgress {
 public:
     void PullMembers() override { ++pulls; }
     void PushMembers() override { ++pushes; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     std::string GetCaption() override { return caption; }
     void SetCaption(const std::string& text) override { caption = text; }
-    std::string GetSqlBoxText() override { return {}; }
-    void SetResultsBoxText(const std::string&) override {}
+    std::string GetSqlBoxText() { return {}; }
+    void SetResultsBoxText(const std::string&) {}
 
     int pulls = 0;
     int pushes = 0;

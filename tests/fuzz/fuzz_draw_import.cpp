@@ -13,21 +13,18 @@
 
 #include "common/gbk.h"
 #include "kestova/db/games.h"
-#include "kestova/db/trend_state.h"
+#include "kestova/db/ado_database.h"
+#include "kestova/db/feedback.h"
 #include "kestova/update/draw_import.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-class CFuzzHost : public kestova::ITrendHost {
+class CFuzzHost : public kestova::IMessageSink, public kestova::IProgress {
 public:
-    void PullMembers() override {}
-    void PushMembers() override {}
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     std::string GetCaption() override { return caption; }
     void SetCaption(const std::string& text) override { caption = text; }
-    std::string GetSqlBoxText() override { return {}; }
-    void SetResultsBoxText(const std::string&) override {}
 
     std::vector<std::string> messages;
     std::string caption = "Kestova";
@@ -108,12 +105,12 @@ int StoredRows(const std::string& dbPath, const char* table, std::string* badRow
 int Import(kestova::GameCode game, const std::string& dbPath, const std::string& drawPath,
            size_t& messages) {
     CFuzzHost host;
-    kestova::CTrendState state(host);
-    FUZZ_CHECK(state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbPath),
-               state.m_database.GetErrorText());
-    state.m_database.SetRetryPolicy(1, 0);
-    const int offered = kestova::ImportDrawFile(state, game, drawPath);
-    state.m_database.Close();
+    kestova::CAdoDatabase db;
+    FUZZ_CHECK(db.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbPath),
+               db.GetErrorText());
+    db.SetRetryPolicy(1, 0);
+    const int offered = kestova::ImportDrawFile(db, game, drawPath, host, host);
+    db.Close();
     FUZZ_CHECK(host.caption == "Kestova", host.caption);
     messages = host.messages.size();
     return offered;
