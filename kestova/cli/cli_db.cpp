@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "common/gbk.h"
-#include "kestova/cli/commands.h"
 #include "kestova/cli/cli_feedback.h"
+#include "kestova/cli/commands.h"
 #include "kestova/db/games.h"
 #include "kestova/db/query.h"
 #include "kestova/setup/working_folder_setup.h"

@@ -18,9 +18,9 @@
 #include "common/gbk.h"
 #include "common/ini_file.h"
 #include "common/program_info.h"
-#include "kestova/db/games.h"
 #include "kestova/db/ado_database.h"
 #include "kestova/db/feedback.h"
+#include "kestova/db/games.h"
 #include "kestova/setup/embedded_files.h"
 #include "kestova/update/draw_import.h"
 
