@@ -407,10 +407,12 @@ void CTrendDlg::OnResultsChanged() { DrawChart(); }
 
 void CTrendDlg::OnLinesChanged() {
     const std::string value = QStringToGbk(m_comboLines->currentText());
-    if (common::WriteProfileString(m_folder.SettingsFile(), "OPTION", "Analyse_DLT_LINE", value)) return;
+    if (common::WriteProfileString(m_folder.SettingsFile(), "OPTION", "Analyse_DLT_LINE", value))
+        return;
     // The analyses read the depth from the file: the box goes back to what they will use.
     ShowMessage(kSettingNotSavedMessage);
-    const int lines = common::GetProfileInt(m_folder.SettingsFile(), "OPTION", "Analyse_DLT_LINE", 2);
+    const int lines =
+        common::GetProfileInt(m_folder.SettingsFile(), "OPTION", "Analyse_DLT_LINE", 2);
     const QSignalBlocker blocker(m_comboLines);
     m_comboLines->setCurrentIndex(lines == 3 ? 1 : 0);
 }

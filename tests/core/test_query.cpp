@@ -154,7 +154,10 @@ TEST_F(QueryTest, FailuresCarryTheirErrorText) {
 
     // A row that cannot be read ends the statement: the complete rows before
     // it are kept, and the row being read when the error came is not listed.
-    RawExec("insert into p3 (QS,RQ,H1) values ('04005','2004-11-18',-9223372036854775807-1)");
+    // A number far outside the draw numbers' range, as an older database can hold it.
+    RawExec(
+        "PRAGMA ignore_check_constraints = 1;"
+        "insert into p3 (QS,RQ,H1) values ('04005','2004-11-18',-9223372036854775807-1)");
     RawExec("create view p3_abs as select qs, abs(h1) as a from p3");
     r = kestova::QueryText(m_db, "select qs, a from p3_abs order by qs", {}, text);
     EXPECT_FALSE(r.ok);
