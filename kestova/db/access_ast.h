@@ -16,7 +16,7 @@ enum class ExprKind {
     Date,
     Null,
     Boolean,
-    Parameter,
+    Parameter,  // number: 1-based position of a ?; 0 for a declared name (text)
     Column,
     Unary,    // text: "-", "+", "NOT"
     Binary,   // text: "+", "-", "*", "/", "\\", "MOD", "^", "&", "AND", "OR", "XOR", "EQV", "IMP"
@@ -68,6 +68,14 @@ struct COrderTerm {
     bool descending = false;
 };
 
+// TRANSFORM value SELECT ... PIVOT expr [IN (v1, ...)]: a crosstab's parts
+// beside its SELECT, whose GROUP BY fields are the row headings.
+struct CPivot {
+    ExprPtr value;            // the aggregate in each cell
+    ExprPtr pivot;            // the expression whose values head the columns
+    std::vector<ExprPtr> in;  // the columns as fixed by IN, in order
+};
+
 struct CSelectCore {
     bool distinct = false;
     bool distinctRow = false;
@@ -80,6 +88,7 @@ struct CSelectCore {
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
     ExprPtr having;
+    std::unique_ptr<CPivot> pivot;  // set for TRANSFORM
 };
 
 // One SELECT of a union: a plain core, or a parenthesised statement.
@@ -102,6 +111,12 @@ struct CColumnDef {
     bool unique = false;
 };
 
+// PARAMETERS name type: a value asked of the user and bound to the statement.
+struct CParameterDecl {
+    std::string name;
+    std::string type;  // Jet type name as written, upper case
+};
+
 struct CStatement {
     enum class Kind {
         Select,
@@ -111,7 +126,8 @@ struct CStatement {
         CreateTable,
         DropTable,
         CreateIndex,
-        DropIndex
+        DropIndex,
+        AlterTable  // ADD [COLUMN] (columnDefs[0]) or DROP [COLUMN] (columns[0])
     } kind = Kind::Select;
     std::unique_ptr<CSelectStmt> select;  // SELECT, INSERT ... SELECT
     std::string table;
@@ -125,6 +141,9 @@ struct CStatement {
     std::vector<std::vector<std::string>> uniqueKeys;
     std::string index;  // CREATE / DROP INDEX
     bool uniqueIndex = false;
+    std::vector<std::unique_ptr<CFromNode>> from;  // UPDATE / DELETE over several tables
+    std::string target;                            // DELETE t.* FROM ...: the table whose rows go
+    std::vector<CParameterDecl> parameters;        // PARAMETERS declarations
 };
 
 }  // namespace kestova

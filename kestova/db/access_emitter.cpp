@@ -1,6 +1,8 @@
 // Access statement to SQLite SQL.
 #include "kestova/db/access_emitter.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +10,7 @@
 #include "kestova/db/access_dates.h"
 #include "kestova/db/access_lexer.h"
 #include "kestova/db/draw_schema.h"
+#include "kestova/db/value_text.h"
 
 namespace kestova {
 
@@ -111,6 +114,21 @@ std::string SqliteColumnType(const std::string& jetType) {
     return {};
 }
 
+}  // namespace
+
+AccType DeclaredParameterType(const std::string& jetType) {
+    std::string type = SqliteColumnType(jetType);
+    if (jetType == "VALUE") return AccType::Unknown;
+    if (jetType == "BIT" || jetType == "YESNO" || jetType == "LOGICAL" || jetType == "BOOLEAN")
+        return AccType::Bool;
+    if (type == "INTEGER") return AccType::Integer;
+    if (type == "REAL") return AccType::Real;
+    if (type == "TEXT") return AccType::Date;
+    return AccType::Text;
+}
+
+namespace {
+
 bool IsCounterType(const std::string& jetType) {
     return jetType == "COUNTER" || jetType == "AUTOINCREMENT" || jetType == "IDENTITY";
 }
@@ -139,6 +157,7 @@ CAccessEmitter::CSource CAccessEmitter::TableSource(const std::string& table,
                                                     const std::string& key) {
     CSource src;
     src.key = key;
+    src.table = table;
     if (const auto* columns = FindDrawTableColumns(table)) {
         src.known = src.drawTable = true;
         for (const auto& c : *columns) src.columns.push_back({c.name, AccTypeOf(c.type)});
@@ -166,7 +185,9 @@ void CAccessEmitter::Unsupported(const std::string& what) const {
 
 // ---- statements ----------------------------------------------------------------
 
-std::string CAccessEmitter::EmitStatement(const CStatement& st) {
+std::string CAccessEmitter::EmitStatement(const CStatement& st, int positionalCount) {
+    m_positionalCount = positionalCount;
+    m_declared = &st.parameters;
     switch (st.kind) {
         case CStatement::Kind::Select:
             return EmitSelectStatement(st);
@@ -184,6 +205,8 @@ std::string CAccessEmitter::EmitStatement(const CStatement& st) {
             return EmitCreateIndex(st);
         case CStatement::Kind::DropIndex:
             return "DROP INDEX " + QuoteSqlName(st.index);
+        case CStatement::Kind::AlterTable:
+            return EmitAlterTable(st);
     }
     return {};
 }
@@ -225,6 +248,7 @@ std::string CAccessEmitter::EmitInsert(const CStatement& st) {
 }
 
 std::string CAccessEmitter::EmitUpdate(const CStatement& st) {
+    if (!st.from.empty()) return EmitJoinedUpdate(st);
     CScope scope;
     scope.sources.push_back(TableSource(st.table, st.table));
     scope.singleTable = true;
@@ -243,11 +267,96 @@ std::string CAccessEmitter::EmitUpdate(const CStatement& st) {
 }
 
 std::string CAccessEmitter::EmitDelete(const CStatement& st) {
+    if (!st.from.empty()) return EmitJoinedDelete(st);
     CScope scope;
     scope.sources.push_back(TableSource(st.table, st.table));
     std::string sql = "DELETE FROM " + QuoteSqlName(st.table);
     if (st.where) sql += " WHERE " + AsCondition(Emit(*st.where, scope, true));
     return sql;
+}
+
+// The tables of an UPDATE or DELETE over a join, as a FROM list.
+std::string CAccessEmitter::EmitChangedTables(const CStatement& st, CScope& scope) {
+    std::string from;
+    for (size_t i = 0; i < st.from.size(); ++i)
+        from += (i ? ", " : "") + EmitFrom(*st.from[i], scope);
+    return from;
+}
+
+// The table whose fields an UPDATE over a join sets: the one that every SET
+// field names or, for a bare name, the one table that has such a field.
+const CAccessEmitter::CSource& CAccessEmitter::UpdateTarget(const CStatement& st,
+                                                            const CScope& scope) const {
+    const CSource* target = nullptr;
+    for (const auto& set : st.set) {
+        const CExpr& field = *set.first;
+        std::vector<const CSource*> owners;
+        for (const auto& src : scope.sources) {
+            bool has = false;
+            for (const auto& c : src.columns) has = has || SameName(c.name, field.text);
+            if (field.qualifier.empty() ? has : SameName(src.key, field.qualifier))
+                owners.push_back(&src);
+        }
+        if (owners.empty() && field.qualifier.empty())
+            for (const auto& src : scope.sources)
+                if (!src.known) owners.push_back(&src);
+        if (owners.size() > 1)
+            throw CSqlTranslateError("The specified field '" + field.text +
+                                     "' could refer to more than one table listed in the FROM "
+                                     "clause of your SQL statement.");
+        if (owners.empty()) throw CSqlTranslateError("Syntax error in UPDATE statement.");
+        if (target && target != owners[0])
+            Unsupported("UPDATE that sets fields of more than one table");
+        target = owners[0];
+    }
+    if (!target || target->table.empty())
+        throw CSqlTranslateError("Operation must use an updateable query.");
+    return *target;
+}
+
+// UPDATE a INNER JOIN b ON ... SET a.x = b.y WHERE ...: the rows of the
+// target that the join finds take the values of their joined row, all fields
+// at once (SET (x, y) = (SELECT ...)), each row found again by its rowid. A
+// target row that the join matches several times takes the values of one of
+// the matches, which one not being defined (as in Access, where the last
+// match processed wins).
+std::string CAccessEmitter::EmitJoinedUpdate(const CStatement& st) {
+    CScope scope;
+    std::string from = " FROM " + EmitChangedTables(st, scope);
+    const CSource& target = UpdateTarget(st, scope);
+    std::string fields, values;
+    for (size_t i = 0; i < st.set.size(); ++i) {
+        const CExpr& field = *st.set[i].first;
+        CEmitted r = Emit(*st.set[i].second, scope);
+        std::string v = AsValue(r);
+        if (target.drawTable && IsDrawDateColumn(field.text) && r.type != AccType::Date)
+            v = "acc_datestore(" + v + ")";
+        fields += (i ? ", " : "") + QuoteSqlName(field.text);
+        values += (i ? ", " : "") + v;
+    }
+    std::string where = st.where ? AsCondition(Emit(*st.where, scope, true)) : "";
+    std::string row = QuoteSqlName(target.key) + ".rowid";
+    return "UPDATE " + QuoteSqlName(target.table) + " AS \"_acc_target\" SET (" + fields +
+           ") = (SELECT " + values + from + " WHERE " + (where.empty() ? "" : where + " AND ") +
+           row + " = \"_acc_target\".rowid LIMIT 1) WHERE \"_acc_target\".rowid IN (SELECT " + row +
+           from + (where.empty() ? "" : " WHERE " + where) + ")";
+}
+
+// DELETE a.* FROM a INNER JOIN b ON ... WHERE ...: the rows of a that the
+// join finds, and nothing of b.
+std::string CAccessEmitter::EmitJoinedDelete(const CStatement& st) {
+    CScope scope;
+    std::string from = EmitChangedTables(st, scope);
+    const CSource* target = nullptr;
+    for (const auto& src : scope.sources)
+        if (SameName(src.key, st.target)) target = &src;
+    if (!target)
+        throw CSqlTranslateError("Specify the table containing the records you want to delete.");
+    if (target->table.empty()) throw CSqlTranslateError("Could not delete from specified tables.");
+    std::string sql = "DELETE FROM " + QuoteSqlName(target->table) + " WHERE rowid IN (SELECT " +
+                      QuoteSqlName(target->key) + ".rowid FROM " + from;
+    if (st.where) sql += " WHERE " + AsCondition(Emit(*st.where, scope, true));
+    return sql + ")";
 }
 
 std::string CAccessEmitter::EmitCreateTable(const CStatement& st) {
@@ -278,6 +387,18 @@ std::string CAccessEmitter::EmitCreateTable(const CStatement& st) {
     }
     for (const auto& u : st.uniqueKeys) sql += ", UNIQUE " + QuotedNameList(u);
     return sql + ")";
+}
+
+std::string CAccessEmitter::EmitAlterTable(const CStatement& st) {
+    std::string sql = "ALTER TABLE " + QuoteSqlName(st.table);
+    if (st.columnDefs.empty()) return sql + " DROP COLUMN " + QuoteSqlName(st.columns[0]);
+    const CColumnDef& c = st.columnDefs[0];
+    std::string type = SqliteColumnType(c.type);
+    if (type.empty()) throw CSqlTranslateError("Syntax error in field definition.");
+    if (IsCounterType(c.type) || c.primaryKey || c.unique)
+        Unsupported("ALTER TABLE ... ADD of a COUNTER, key or unique field");
+    return sql + " ADD COLUMN " + QuoteSqlName(c.name) + " " + type +
+           (c.notNull ? " NOT NULL" : "");
 }
 
 std::string CAccessEmitter::EmitCreateIndex(const CStatement& st) {
@@ -328,8 +449,9 @@ std::string CAccessEmitter::EmitUnion(const CSelectStmt& stmt, const CScope* out
         CShape branchShape;
         std::string part;
         if (b.core) {
-            if (b.core->hasTop) Unsupported("TOP in a UNION branch that is not in parentheses");
             part = EmitCore(*b.core, {}, outer, branchShape);
+            // TOP without an order of its own: any n rows of the branch.
+            if (b.core->hasTop) part = "SELECT * FROM (" + part + ")";
         } else {
             part = "SELECT * FROM (" + EmitSelectStmt(*b.nested, outer, branchShape, false) + ")";
         }
@@ -382,6 +504,53 @@ std::string CAccessEmitter::EmitResultOrderBy(const std::vector<COrderTerm>& ord
     return sql;
 }
 
+// The sources whose fields an expression reads: named by a qualifier, or the
+// source that has the field; a bare name no known source has may come from
+// any source whose fields are not known.
+void CAccessEmitter::CollectSources(const CExpr& e, const CScope& scope,
+                                    std::vector<bool>& used) const {
+    if (e.kind == ExprKind::Column) {
+        bool found = false;
+        for (size_t i = 0; i < scope.sources.size(); ++i) {
+            const CSource& src = scope.sources[i];
+            bool has = false;
+            for (const auto& c : src.columns) has = has || SameName(c.name, e.text);
+            if (e.qualifier.empty() ? has : SameName(src.key, e.qualifier)) used[i] = found = true;
+        }
+        if (!found && e.qualifier.empty())
+            for (size_t i = 0; i < scope.sources.size(); ++i)
+                if (!scope.sources[i].known) used[i] = true;
+    }
+    for (const auto& a : e.args) CollectSources(*a, scope, used);
+}
+
+// DISTINCTROW keeps one row per distinct combination of the records of the
+// tables whose fields are output: GROUP BY their rowids. Empty when every
+// table is output, where DISTINCTROW changes nothing.
+std::string CAccessEmitter::DistinctRowGrouping(const CSelectCore& core, const CScope& scope) {
+    std::vector<bool> used(scope.sources.size(), false);
+    for (const auto& item : core.items) {
+        if (item.expr) {
+            CollectSources(*item.expr, scope, used);
+            continue;
+        }
+        for (size_t i = 0; i < scope.sources.size(); ++i)
+            if (item.starQualifier.empty() || SameName(scope.sources[i].key, item.starQualifier))
+                used[i] = true;
+    }
+    std::string rows;
+    bool all = true;
+    for (size_t i = 0; i < scope.sources.size(); ++i) {
+        if (!used[i]) {
+            all = false;
+            continue;
+        }
+        if (scope.sources[i].table.empty()) Unsupported("DISTINCTROW over a derived table");
+        rows += (rows.empty() ? "" : ", ") + QuoteSqlName(scope.sources[i].key) + ".rowid";
+    }
+    return all ? std::string() : rows;
+}
+
 std::string CAccessEmitter::EmitFrom(const CFromNode& node, CScope& scope) {
     switch (node.kind) {
         case CFromNode::Kind::Table: {
@@ -423,12 +592,20 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core,
     for (size_t i = 0; i < core.from.size(); ++i)
         from += (i ? ", " : "") + EmitFrom(*core.from[i], scope);
     scope.singleTable = core.from.size() == 1 && core.from[0]->kind == CFromNode::Kind::Table;
-    if (core.distinctRow && !scope.singleTable && !core.from.empty())
-        Unsupported("DISTINCTROW over several tables");
 
     CSelectList list = EmitSelectList(core, scope, shape);
+    if (core.pivot) EmitPivotColumns(core, from, scope, shape, list);
     CheckAccessRules(core, orderBy, scope, list.aggregate);
     CTableClauses clauses = EmitTableClauses(core, scope);
+    if (core.distinctRow && !scope.singleTable && !core.from.empty()) {
+        if (list.aggregate || !core.groupBy.empty() || core.having)
+            Unsupported("DISTINCTROW with GROUP BY or aggregates over several tables");
+        std::string rows = DistinctRowGrouping(core, scope);
+        if (!rows.empty()) {
+            clauses.rest += " GROUP BY " + rows;
+            clauses.rowGroups = true;
+        }
+    }
     if (!from.empty()) clauses.from = " FROM " + from;
     clauses.rest =
         clauses.from + (clauses.where.empty() ? "" : " WHERE " + clauses.where) + clauses.rest;
@@ -602,7 +779,8 @@ std::string CAccessEmitter::PlanTop(const CSelectCore& core, const CSelectList& 
         return sql + " LIMIT (SELECT acc_toppercent(count(*), " + n + ") FROM (" + head + list.sql +
                rest + "))";
     }
-    bool aggregate = !core.groupBy.empty() || core.having != nullptr || list.aggregate;
+    bool aggregate =
+        !core.groupBy.empty() || core.having != nullptr || list.aggregate || clauses.rowGroups;
     if (!core.topPercent && order.keys.size() == 1 && !core.distinct && !aggregate &&
         !order.nondeterministic) {
         const std::string& k = order.keys[0];
@@ -644,6 +822,123 @@ std::string CAccessEmitter::PlanTop(const CSelectCore& core, const CSelectList& 
     std::string keep =
         core.topPercent ? "(\"_r\" - 1) * 100 < " + n + " * \"_n\"" : "\"_r\" <= " + n;
     return sql + " LIMIT (SELECT count(*) FROM (" + ranked + ") WHERE " + keep + ")";
+}
+
+// ---- crosstab ---------------------------------------------------------------------
+
+// TRANSFORM: one column per pivot value after the row headings, named by the
+// value, each cell the TRANSFORM aggregate over the group's rows with that
+// value (every aggregate in it filtered to them), Null where there are none.
+void CAccessEmitter::EmitPivotColumns(const CSelectCore& core, const std::string& from,
+                                      const CScope& scope, CShape& shape, CSelectList& list) {
+    const CPivot& pivot = *core.pivot;
+    CEmitted value = Emit(*pivot.pivot, scope);
+    if (value.facts.aggregate) throw CSqlTranslateError("Syntax error in TRANSFORM statement.");
+    std::vector<CPivotColumn> columns = pivot.in.empty()
+                                            ? PivotColumnsOfData(core, value, from, scope)
+                                            : PivotColumnsOfList(pivot, value, scope);
+    // Access's limit on the fields of a query.
+    if (core.items.size() + columns.size() > 255)
+        throw CSqlTranslateError("Too many crosstab column headers (" +
+                                 std::to_string(columns.size()) + ").");
+    for (const auto& column : columns) {
+        m_aggregateFilter = column.condition;
+        CEmitted cell = Emit(*pivot.value, scope);
+        m_aggregateFilter.clear();
+        if (!cell.facts.aggregate) throw CSqlTranslateError("Syntax error in TRANSFORM statement.");
+        std::string sql = "(CASE WHEN count(*) FILTER (WHERE " + column.condition + ") > 0 THEN " +
+                          AsValue(cell) + " END)";
+        list.sql += (list.sql.empty() ? "" : ", ") + sql + " AS " + QuoteSqlName(column.heading);
+        shape.columns.push_back({column.heading, ValueType(cell)});
+        CFlatItem f;
+        f.resolved = true;
+        f.value = cell;
+        f.value.sql = sql;
+        f.value.condition = false;
+        f.alias = column.heading;
+        list.flat.push_back(f);
+    }
+    list.aggregate = true;
+}
+
+// PIVOT x IN (a, b, ...): the listed columns, in order, headed as written.
+std::vector<CAccessEmitter::CPivotColumn> CAccessEmitter::PivotColumnsOfList(const CPivot& pivot,
+                                                                             const CEmitted& value,
+                                                                             const CScope& scope) {
+    std::vector<CPivotColumn> columns;
+    for (const auto& e : pivot.in) {
+        CPivotColumn column;
+        if (e->kind == ExprKind::Null) {
+            column.condition = "(" + AsValue(value) + " IS NULL)";
+            column.heading = "<>";
+        } else {
+            column.condition =
+                AsCondition(Compare("=", value, EmitDateOperand(*e, scope, value.type)));
+            column.heading = e->kind == ExprKind::String || e->kind == ExprKind::Date ||
+                                     e->kind == ExprKind::Number
+                                 ? e->text
+                                 : Excerpt(*e);
+        }
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+// The first step of a crosstab without IN: the distinct pivot values of the
+// rows that WHERE keeps, in ascending order (numbers by value, texts without
+// case), read from the database; a Null value heads the column "<>".
+std::vector<CAccessEmitter::CPivotColumn> CAccessEmitter::PivotColumnsOfData(
+    const CSelectCore& core, const CEmitted& value, const std::string& from, const CScope& scope) {
+    int uses = m_parameterUses;
+    std::string where = core.where ? AsCondition(Emit(*core.where, scope, true)) : "";
+    if (!m_db) Unsupported("TRANSFORM ... PIVOT without IN (...) outside a database");
+    if (m_parameterUses != uses || value.sql.find('?') != std::string::npos)
+        Unsupported("TRANSFORM with parameters in WHERE unless PIVOT ... IN lists the columns");
+    std::string v = AsValue(value);
+    if (IsTextLike(value.type) && !value.noCase) v += " COLLATE NOCASE";
+    std::string sql = "SELECT DISTINCT " + v + (from.empty() ? "" : " FROM " + from) +
+                      (where.empty() ? "" : " WHERE " + where) + " ORDER BY 1";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK ||
+        !sqlite3_stmt_readonly(stmt)) {
+        std::string message = sqlite3_errmsg(m_db);
+        sqlite3_finalize(stmt);
+        throw CSqlTranslateError(message);
+    }
+    m_readDatabase = true;
+    std::vector<CPivotColumn> columns;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW && columns.size() <= 255) {
+        sqlite3_value* cell = sqlite3_column_value(stmt, 0);
+        CPivotColumn column;
+        column.heading = JetValueText(cell);
+        CEmitted literal;
+        switch (sqlite3_value_type(cell)) {
+            case SQLITE_NULL:
+                column.condition = "(" + AsValue(value) + " IS NULL)";
+                column.heading = "<>";
+                columns.push_back(column);
+                continue;
+            case SQLITE_INTEGER:
+                literal.sql = std::to_string(sqlite3_value_int64(cell));
+                literal.type = AccType::Integer;
+                break;
+            case SQLITE_FLOAT:
+                literal.sql = FormatNumberLiteral(sqlite3_value_double(cell));
+                literal.type = AccType::Real;
+                break;
+            default:
+                literal.sql = QuoteSqlText(column.heading);
+                literal.type = value.type == AccType::Date ? AccType::Date : AccType::Text;
+                break;
+        }
+        column.condition = AsCondition(Compare("=", value, literal));
+        columns.push_back(column);
+    }
+    std::string message = rc == SQLITE_ROW || rc == SQLITE_DONE ? "" : sqlite3_errmsg(m_db);
+    sqlite3_finalize(stmt);
+    if (!message.empty()) throw CSqlTranslateError(message);
+    return columns;
 }
 
 bool CAccessEmitter::IsLocalColumn(const CExpr& e, const CScope& scope) const {
@@ -870,8 +1165,17 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitLiteral(const CExpr& e) {
             r.sql = e.number ? "-1" : "0";
             r.type = AccType::Bool;
             break;
-        default:  // a ? parameter
-            r.sql = "?" + std::to_string(e.number);
+        default:  // a parameter: ? in order, then the declared names
+            ++m_parameterUses;
+            if (e.number > 0) {
+                r.sql = "?" + std::to_string(e.number);
+                break;
+            }
+            for (size_t i = 0; m_declared && i < m_declared->size(); ++i)
+                if (SameName((*m_declared)[i].name, e.text)) {
+                    r.sql = "?" + std::to_string(m_positionalCount + static_cast<int>(i) + 1);
+                    r.type = DeclaredParameterType((*m_declared)[i].type);
+                }
             break;
     }
     return r;
@@ -976,11 +1280,9 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitSubqueryTest(const CExpr& e, const 
     if (e.kind == ExprKind::InSelect) {
         in = !e.negated;
     } else {
-        // x = ANY (s) is x IN (s) and x <> ALL (s) is x NOT IN (s); the
-        // other comparisons with ANY, SOME and ALL are not translated.
+        // x = ANY (s) is x IN (s) and x <> ALL (s) is x NOT IN (s).
         bool any = e.qualifier == "ANY";
-        if (!((any && e.text == "=") || (!any && e.text == "<>")))
-            Unsupported("comparisons with ANY, SOME or ALL other than = ANY and <> ALL");
+        if (!((any && e.text == "=") || (!any && e.text == "<>"))) return EmitQuantified(e, scope);
         in = any;
     }
     CEmitted x = Emit(*e.args[0], scope);
@@ -1011,6 +1313,44 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitComparison(const CExpr& e, const CS
     CEmitted b = EmitDateOperand(*e.args[1], scope, a.type);
     if (b.type == AccType::Date && e.args[0]->kind == ExprKind::String)
         a = EmitDateOperand(*e.args[0], scope, b.type);
+    return Compare(e.text, a, b);
+}
+
+// x op ANY / SOME / ALL (s) with SQL's three-valued answer: ANY is True when
+// one comparison is True, False when all are False (or s is empty), else
+// Null; ALL is False when one is False, True when all are True (or s is
+// empty), else Null. The subquery's one field is renamed so that a bare name
+// in x still reads the outer row.
+CAccessEmitter::CEmitted CAccessEmitter::EmitQuantified(const CExpr& e, const CScope& scope) {
+    CShape shape;
+    std::string sub = EmitSubquery(*e.select, scope, shape);
+    if (!shape.known) Unsupported("ANY, SOME or ALL over a subquery whose fields are not known");
+    if (shape.columns.size() != 1)
+        throw CSqlTranslateError(
+            "You have written a subquery that can return more than one field without using the "
+            "EXISTS reserved word in the main query's FROM clause. Revise the SELECT statement of "
+            "the subquery to request only one field.");
+    CEmitted v;
+    v.sql = "\"_q\".\"_acc_v\"";
+    v.type = shape.columns[0].type;
+    v.column = true;
+    CEmitted x = EmitDateOperand(*e.args[0], scope, v.type);
+    if (x.facts.aggregate)
+        Unsupported("an aggregate compared with ANY, SOME or ALL other than = ANY and <> ALL");
+    std::string c = AsCondition(Compare(e.text, x, v));
+    bool all = e.qualifier == "ALL";
+    std::string test = all ? "min(" + c + ") = 0 THEN 0" : "max(" + c + ") THEN 1";
+    CEmitted r;
+    r.sql = "(SELECT CASE WHEN " + test + " WHEN count(" + c + ") = count(*) THEN " +
+            (all ? "1" : "0") + " END FROM (SELECT \"_s\"." + QuoteSqlName(shape.columns[0].name) +
+            " AS \"_acc_v\" FROM (" + sub + ") AS \"_s\") AS \"_q\")";
+    r.type = AccType::Bool;
+    r.condition = true;
+    return r;
+}
+
+CAccessEmitter::CEmitted CAccessEmitter::Compare(const std::string& op, const CEmitted& a,
+                                                 const CEmitted& b) {
     std::string as = AsValue(a), bs = AsValue(b);
     AccType ta = ValueType(a), tb = ValueType(b);
     // Dates are ISO texts: a number on the other side is a date serial.
@@ -1020,7 +1360,7 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitComparison(const CExpr& e, const CS
     if (IsNumeric(tb) && !IsNumeric(ta)) as = AsComparedWithNumber(a);
     bool numeric = IsNumeric(ta) && IsNumeric(tb);
     CEmitted r;
-    r.sql = "(" + as + (numeric ? "" : " COLLATE NOCASE") + " " + e.text + " " + bs + ")";
+    r.sql = "(" + as + (numeric ? "" : " COLLATE NOCASE") + " " + op + " " + bs + ")";
     r.type = AccType::Bool;
     r.condition = true;
     return r;
@@ -1155,8 +1495,10 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitAggregate(const CExpr& e, const CAc
                                                        const CScope& scope) {
     m_facts.aggregate = true;
     CEmitted r;
+    const std::string filter =
+        m_aggregateFilter.empty() ? "" : " FILTER (WHERE " + m_aggregateFilter + ")";
     if (e.star) {
-        r.sql = "count(*)";
+        r.sql = "count(*)" + filter;
         r.type = AccType::Integer;
         return r;
     }
@@ -1166,7 +1508,8 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitAggregate(const CExpr& e, const CAc
             "'.");
     CEmitted a = Emit(*e.args[0], scope);
     AccType ta = ValueType(a);
-    r.sql = std::string(f.sqlName) + "(" + (e.distinct ? "DISTINCT " : "") + AsValue(a) + ")";
+    r.sql =
+        std::string(f.sqlName) + "(" + (e.distinct ? "DISTINCT " : "") + AsValue(a) + ")" + filter;
     switch (f.rule) {
         case AccResultRule::Fixed:
             r.type = f.result;

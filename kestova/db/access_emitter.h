@@ -12,14 +12,23 @@
 #include "kestova/db/access_functions.h"
 #include "kestova/db/access_values.h"
 
+struct sqlite3;
+
 namespace kestova {
 
 class CAccessEmitter {
 public:
-    explicit CAccessEmitter(const std::string& source) : m_source(source) {}
+    // db, when given, answers the crosstab's first step (its column values).
+    explicit CAccessEmitter(const std::string& source, sqlite3* db = nullptr)
+        : m_source(source), m_db(db) {}
 
     // Throws CSqlTranslateError for what cannot be written with Access's meaning.
-    std::string EmitStatement(const CStatement& statement);
+    // positionalCount: the statement's ? parameters; PARAMETERS declarations
+    // are numbered after them, in their order.
+    std::string EmitStatement(const CStatement& statement, int positionalCount = 0);
+    // True when the translation read the database (a crosstab's columns), so
+    // that it holds only for the data as it was.
+    bool ReadDatabase() const { return m_readDatabase; }
 
 private:
     // What the function catalogue says about an expression and everything in
@@ -42,7 +51,8 @@ private:
         AccType type = AccType::Unknown;
     };
     struct CSource {
-        std::string key;  // alias, or the table name
+        std::string key;    // alias, or the table name
+        std::string table;  // the table itself; empty for a derived table
         bool known = false;
         bool drawTable = false;
         std::vector<CColumnInfo> columns;
@@ -70,9 +80,10 @@ private:
     };
     // FROM, WHERE, GROUP BY and HAVING of one SELECT.
     struct CTableClauses {
-        std::string from;   // " FROM ..." or empty
-        std::string where;  // the WHERE condition or empty
-        std::string rest;   // from + WHERE + GROUP BY + HAVING
+        std::string from;        // " FROM ..." or empty
+        std::string where;       // the WHERE condition or empty
+        std::string rest;        // from + WHERE + GROUP BY + HAVING
+        bool rowGroups = false;  // grouped by rowids for DISTINCTROW
     };
     // ORDER BY as written for the statement, and its keys as expressions
     // for the ranking that keeps TOP's ties.
@@ -89,8 +100,13 @@ private:
     std::string EmitInsert(const CStatement& st);
     std::string EmitUpdate(const CStatement& st);
     std::string EmitDelete(const CStatement& st);
+    std::string EmitJoinedUpdate(const CStatement& st);
+    std::string EmitJoinedDelete(const CStatement& st);
+    std::string EmitChangedTables(const CStatement& st, CScope& scope);
+    const CSource& UpdateTarget(const CStatement& st, const CScope& scope) const;
     std::string EmitCreateTable(const CStatement& st);
     std::string EmitCreateIndex(const CStatement& st);
+    std::string EmitAlterTable(const CStatement& st);
 
     // SELECT.
     std::string EmitSelectStmt(const CSelectStmt& stmt, const CScope* outer, CShape& shape,
@@ -109,6 +125,19 @@ private:
                         const CTableClauses& clauses, const COrderPlan& order,
                         const std::string& sql);
     std::string EmitFrom(const CFromNode& node, CScope& scope);
+    std::string DistinctRowGrouping(const CSelectCore& core, const CScope& scope);
+    void CollectSources(const CExpr& e, const CScope& scope, std::vector<bool>& used) const;
+    // Crosstab: the pivot columns after the row headings.
+    struct CPivotColumn {
+        std::string condition;  // the rows of the column
+        std::string heading;    // its name: the pivot value's text
+    };
+    void EmitPivotColumns(const CSelectCore& core, const std::string& from, const CScope& scope,
+                          CShape& shape, CSelectList& list);
+    std::vector<CPivotColumn> PivotColumnsOfList(const CPivot& pivot, const CEmitted& value,
+                                                 const CScope& scope);
+    std::vector<CPivotColumn> PivotColumnsOfData(const CSelectCore& core, const CEmitted& value,
+                                                 const std::string& from, const CScope& scope);
     void CheckAccessRules(const CSelectCore& core, const std::vector<COrderTerm>& orderBy,
                           const CScope& scope, bool aggregate);
     void CheckGrouped(const CExpr& e, const CExpr& item, const CScope& scope,
@@ -125,6 +154,8 @@ private:
     CEmitted EmitArithmetic(const std::string& op, const CEmitted& a, const CEmitted& b);
     CEmitted EmitLogical(const CExpr& e, const CScope& scope, bool wantCondition);
     CEmitted EmitComparison(const CExpr& e, const CScope& scope);
+    static CEmitted Compare(const std::string& op, const CEmitted& a, const CEmitted& b);
+    CEmitted EmitQuantified(const CExpr& e, const CScope& scope);
     CEmitted EmitBetween(const CExpr& e, const CScope& scope);
     CEmitted EmitInList(const CExpr& e, const CScope& scope);
     CEmitted EmitSubqueryTest(const CExpr& e, const CScope& scope);
@@ -152,7 +183,18 @@ private:
     bool m_qualifyColumns = false;
     // Facts gathered from the calls of the expression being written.
     CFacts m_facts;
+    sqlite3* m_db = nullptr;
+    bool m_readDatabase = false;
+    // While a crosstab cell is written: the condition that limits each of its
+    // aggregates to the cell's rows (an aggregate FILTER).
+    std::string m_aggregateFilter;
+    int m_positionalCount = 0;
+    const std::vector<CParameterDecl>* m_declared = nullptr;
+    int m_parameterUses = 0;  // parameters written so far
 };
+
+// The type of a value bound to a PARAMETERS declaration of the given Jet type.
+AccType DeclaredParameterType(const std::string& jetType);
 
 // The quoted form of a name: "name", with " doubled.
 std::string QuoteSqlName(const std::string& name);

@@ -639,6 +639,73 @@ bool FnChrW(Args a, int, CAccValue& r, const char*& error) {
 
 bool FnStr(Args a, int, CAccValue& r, const char*& error) { return StrOfValue(a[0], r, error); }
 
+// StrConv(s, conversion): 1 upper case, 2 lower case, 3 proper case (each
+// word's first letter upper, the rest lower), 4 wide (ASCII to full-width
+// forms, useful for numbers typed with a Chinese input method) and 8 narrow
+// (back), a case and a width added together. Other codes, including the
+// Japanese and Unicode ones, are an invalid call.
+std::string ProperCase(const std::string& text) {
+    std::string out;
+    bool wordStart = true;
+    for (size_t pos = 0; pos < text.size();) {
+        uint32_t c = Utf8Decode(text, pos);
+        bool separator = c == 0 || c == '\t' || c == '\n' || c == 0x0B || c == 0x0C || c == '\r' ||
+                         c == ' ' || c == 0x3000;
+        uint32_t folded =
+            wordStart ? common::AsciiUpper(char32_t{c}) : common::AsciiLower(char32_t{c});
+        Utf8Append(out, separator ? c : folded);
+        wordStart = separator;
+    }
+    return out;
+}
+
+std::string ChangeWidth(const std::string& text, bool wide) {
+    std::string out;
+    for (size_t pos = 0; pos < text.size();) {
+        uint32_t c = Utf8Decode(text, pos);
+        if (wide && c == ' ')
+            c = 0x3000;
+        else if (wide && c >= 0x21 && c <= 0x7E)
+            c += 0xFEE0;
+        else if (!wide && c == 0x3000)
+            c = ' ';
+        else if (!wide && c >= 0xFF01 && c <= 0xFF5E)
+            c -= 0xFEE0;
+        Utf8Append(out, c);
+    }
+    return out;
+}
+
+bool FnStrConv(Args a, int n, CAccValue& r, const char*& error) {
+    int64_t code;
+    if (!Whole(a[1], 0, 0xFFFF, code, error)) return false;
+    if (n > 2 && !a[2].IsNull()) {
+        int64_t locale;  // the locale of the conversion: this program's is fixed
+        if (!Whole(a[2], 0, 0xFFFF, locale, error)) return false;
+    }
+    int64_t letterCase = code & 3, width = code & 12;
+    if ((code & ~int64_t{15}) != 0 || width == 12 || code == 0) {
+        error = kErrInvalidCall;
+        return false;
+    }
+    if (a[0].IsNull()) {
+        r = CAccValue::Null();
+        return true;
+    }
+    std::string text = ToText(a[0]);
+    // Letter cases change ASCII letters: narrow full-width ones first, widen after.
+    if (width == 8) text = ChangeWidth(text, false);
+    if (letterCase == 1)
+        text = common::AsciiUpperCopy(text);
+    else if (letterCase == 2)
+        text = common::AsciiLowerCopy(text);
+    else if (letterCase == 3)
+        text = ProperCase(text);
+    if (width == 4) text = ChangeWidth(text, true);
+    r = CAccValue::Str(text);
+    return true;
+}
+
 bool FnCStr(Args a, int, CAccValue& r, const char*&) {
     r = a[0].IsNull() ? CAccValue::Null() : CAccValue::Str(ToText(a[0]));
     return true;
@@ -1183,6 +1250,7 @@ const CFunctionDef kFunctions[] = {
     {{"Replace", "acc_replace", 3, 6, T}, FnReplace},
     {{"StrReverse", "acc_strreverse", 1, 1, T}, FnStrReverse},
     {{"StrComp", "acc_strcomp", 2, 3, I}, FnStrComp},
+    {{"StrConv", "acc_strconv", 2, 3, T}, FnStrConv},
     {{"Asc", "acc_asc", 1, 1, I}, FnAsc},
     {{"AscW", "acc_ascw", 1, 1, I}, FnAscW},
     {{"Chr", "acc_chr", 1, 1, T}, FnChr},

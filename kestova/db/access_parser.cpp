@@ -16,6 +16,15 @@ using common::AsciiUpper;
 bool EqualsNoCase(const std::string& a, const char* b) { return common::EqualsNoCaseAscii(a, b); }
 
 const char* const kMissingClose = "Missing ), ], or Item in query expression";
+const char* const kTransformFail = "Syntax error in TRANSFORM statement.";
+const char* const kParameterFail = "Syntax error in PARAMETER clause.";
+
+// The types a PARAMETERS declaration may give.
+const char* const kParameterTypes[] = {
+    "TEXT",     "CHAR",       "VARCHAR",    "STRING",   "LONGTEXT", "MEMO",    "BYTE",     "SHORT",
+    "SMALLINT", "INTEGER",    "INT",        "LONG",     "COUNTER",  "SINGLE",  "DOUBLE",   "FLOAT",
+    "REAL",     "IEEESINGLE", "IEEEDOUBLE", "CURRENCY", "DECIMAL",  "NUMERIC", "DATETIME", "DATE",
+    "TIME",     "BIT",        "YESNO",      "LOGICAL",  "BOOLEAN",  "VALUE"};
 
 // Words that end an expression or a name, and so cannot be a bare alias.
 const char* const kReserved[] = {
@@ -101,6 +110,7 @@ void CAccessParser::Unsupported(const std::string& what) const {
 
 CStatement CAccessParser::ParseStatement() {
     CStatement st;
+    if (AtKeyword("PARAMETERS")) ParseParameters(st);
     const CToken& first = Peek();
     if (IsKeyword(first, "SELECT") || (first.kind == TokenKind::Symbol && first.text == "(")) {
         st.kind = CStatement::Kind::Select;
@@ -116,11 +126,11 @@ CStatement CAccessParser::ParseStatement() {
     } else if (IsKeyword(first, "DROP")) {
         ParseDrop(st);
     } else if (IsKeyword(first, "TRANSFORM")) {
-        Unsupported("TRANSFORM ... PIVOT (crosstab query)");
+        ParseTransform(st);
     } else if (IsKeyword(first, "PARAMETERS")) {
-        Unsupported("PARAMETERS declarations (named parameters)");
+        Fail("Syntax error in PARAMETER clause.");
     } else if (IsKeyword(first, "ALTER")) {
-        Unsupported("ALTER TABLE");
+        ParseAlter(st);
     } else if (IsKeyword(first, "PROCEDURE") || IsKeyword(first, "EXECUTE") ||
                IsKeyword(first, "EXEC")) {
         Unsupported("stored procedures");
@@ -131,7 +141,7 @@ CStatement CAccessParser::ParseStatement() {
     }
     AcceptSymbol(";");
     if (Peek().kind != TokenKind::End) {
-        if (IsKeyword(Peek(), "PIVOT")) Unsupported("TRANSFORM ... PIVOT (crosstab query)");
+        if (IsKeyword(Peek(), "PIVOT")) Fail(kTransformFail);
         Fail("Characters found after end of SQL statement.");
     }
     return st;
@@ -178,11 +188,7 @@ void CAccessParser::ParseUpdate(CStatement& st) {
     static const char* kFail = "Syntax error in UPDATE statement.";
     st.kind = CStatement::Kind::Update;
     Next();
-    if (AtSymbol("(")) Unsupported("UPDATE over a join");
-    st.table = ParseName(kFail);
-    if (IsName(Peek())) Next();  // an alias of the one table
-    if (AtKeyword("INNER") || AtKeyword("LEFT") || AtKeyword("RIGHT") || AtSymbol(","))
-        Unsupported("UPDATE over a join");
+    ParseChangedTables(st, kFail);
     if (!AcceptKeyword("SET")) Fail(kFail);
     do {
         size_t begin = Peek().begin;
@@ -198,22 +204,86 @@ void CAccessParser::ParseDelete(CStatement& st) {
     static const char* kFail = "Syntax error in DELETE statement.";
     st.kind = CStatement::Kind::Delete;
     Next();
-    // DELETE * FROM t, DELETE t.* FROM t and DELETE t FROM t all mean the rows of t.
+    // DELETE * FROM t, DELETE t.* FROM t and DELETE t FROM t all mean the rows
+    // of t; over a join, the table named before FROM loses its rows.
     if (AcceptSymbol("*")) {
     } else if (IsName(Peek()) && AtSymbol(".", 1) && AtSymbol("*", 2)) {
-        Next();
+        st.target = Next().text;
         Next();
         Next();
     } else if (IsName(Peek()) && AtKeyword("FROM", 1)) {
-        Next();
+        st.target = Next().text;
     }
     if (!AcceptKeyword("FROM")) Fail(kFail);
-    if (AtSymbol("(")) Unsupported("DELETE over a join");
-    st.table = ParseName(kFail);
-    if (IsName(Peek())) Next();
-    if (AtKeyword("INNER") || AtKeyword("LEFT") || AtKeyword("RIGHT") || AtSymbol(","))
-        Unsupported("DELETE over a join");
+    ParseChangedTables(st, kFail);
+    if (!st.from.empty() && st.target.empty())
+        Fail("Specify the table containing the records you want to delete.");
     if (AcceptKeyword("WHERE")) st.where = ParseClauseExpr();
+}
+
+// The tables of an UPDATE or DELETE: one table (with an alias, which the
+// statement does not use), or joins and comma lists kept as FROM trees.
+void CAccessParser::ParseChangedTables(CStatement& st, const char* failure) {
+    if (!IsName(Peek()) && !AtSymbol("(")) Fail(failure);
+    do {
+        st.from.push_back(ParseFromItem());
+    } while (AcceptSymbol(","));
+    if (st.from.size() == 1 && st.from[0]->kind == CFromNode::Kind::Table) {
+        st.table = st.from[0]->table;
+        st.from.clear();
+    }
+}
+
+// PARAMETERS name type [, name type] ... ;
+void CAccessParser::ParseParameters(CStatement& st) {
+    Next();
+    do {
+        if (!IsName(Peek())) Fail(kParameterFail);
+        CParameterDecl p;
+        p.name = Next().text;
+        if (Peek().kind != TokenKind::Word) Fail(kParameterFail);
+        p.type = common::AsciiUpperCopy(Next().text);
+        if (AcceptSymbol("(")) {
+            while (Peek().kind == TokenKind::Number || AtSymbol(",")) Next();
+            if (!AcceptSymbol(")")) Fail(kParameterFail);
+        }
+        bool known = false;
+        for (const char* t : kParameterTypes) known = known || p.type == t;
+        if (!known) Fail(kParameterFail);
+        for (const auto& d : st.parameters)
+            if (EqualsNoCase(d.name, p.name.c_str()))
+                Fail("Duplicate parameter name '" + p.name + "'.");
+        st.parameters.push_back(p);
+    } while (AcceptSymbol(","));
+    if (!AcceptSymbol(";")) Fail(kParameterFail);
+    m_declared = &st.parameters;
+}
+
+// TRANSFORM value [AS name] SELECT ... GROUP BY ... [ORDER BY ...] PIVOT expr [IN (...)]
+void CAccessParser::ParseTransform(CStatement& st) {
+    Next();
+    auto pivot = std::make_unique<CPivot>();
+    pivot->value = ParseClauseExpr();
+    if (AcceptKeyword("AS")) ParseName(kTransformFail);  // cells are named by their column
+    if (!AtKeyword("SELECT")) Fail(kTransformFail);
+    st.kind = CStatement::Kind::Select;
+    m_inTransform = true;
+    st.select = ParseSelectStmt();
+    m_inTransform = false;
+    CSelectStmt& s = *st.select;
+    if (s.branches.size() != 1 || !s.branches[0].core || s.branches[0].core->groupBy.empty() ||
+        !s.branches[0].core->intoTable.empty() || !AcceptKeyword("PIVOT"))
+        Fail(kTransformFail);
+    ExprPtr p = ParseClauseExpr();
+    // PIVOT x IN (a, b) reads as the comparison x IN (a, b): split it.
+    if (p->kind == ExprKind::InList && !p->negated) {
+        for (size_t i = 1; i < p->args.size(); ++i) pivot->in.push_back(std::move(p->args[i]));
+        p = std::move(p->args[0]);
+    } else if (p->kind == ExprKind::InSelect) {
+        Fail(kTransformFail);
+    }
+    pivot->pivot = std::move(p);
+    s.branches[0].core->pivot = std::move(pivot);
 }
 
 void CAccessParser::ParseCreate(CStatement& st) {
@@ -260,37 +330,67 @@ void CAccessParser::ParseCreate(CStatement& st) {
             }
             continue;
         }
-        CColumnDef col;
-        col.name = ParseName(kFail);
-        if (Peek().kind != TokenKind::Word) Fail(kFail);
-        col.type = Next().text;
-        for (char& c : col.type) c = AsciiUpper(c);
-        if (AcceptSymbol("(")) {
-            // TEXT(50), DECIMAL(10,2), COUNTER(1,1): sizes do not bind SQLite.
-            while (Peek().kind == TokenKind::Number || AtSymbol(",")) Next();
-            if (!AcceptSymbol(")")) Fail(kFail);
-        }
-        for (;;) {
-            if (AcceptKeyword("NOT")) {
-                if (!AcceptKeyword("NULL")) Fail(kFail);
-                col.notNull = true;
-            } else if (AcceptKeyword("NULL")) {
-            } else if (AcceptKeyword("CONSTRAINT")) {
-                ParseName(kFail);
-            } else if (AcceptKeyword("PRIMARY")) {
-                if (!AcceptKeyword("KEY")) Fail(kFail);
-                col.primaryKey = true;
-            } else if (AcceptKeyword("UNIQUE")) {
-                col.unique = true;
-            } else if (AtKeyword("REFERENCES") || AtKeyword("DEFAULT") || AtKeyword("WITH")) {
-                Unsupported("column option " + Peek().text + " in CREATE TABLE");
-            } else {
-                break;
-            }
-        }
-        st.columnDefs.push_back(col);
+        st.columnDefs.push_back(ParseColumnDef(kFail));
     } while (AcceptSymbol(","));
     if (!AcceptSymbol(")")) Fail(kFail);
+}
+
+// One field of CREATE TABLE or ALTER TABLE ... ADD: name, type, options.
+CColumnDef CAccessParser::ParseColumnDef(const char* failure) {
+    CColumnDef col;
+    col.name = ParseName(failure);
+    if (Peek().kind != TokenKind::Word) Fail(failure);
+    col.type = Next().text;
+    for (char& c : col.type) c = AsciiUpper(c);
+    if (AcceptSymbol("(")) {
+        // TEXT(50), DECIMAL(10,2), COUNTER(1,1): sizes do not bind SQLite.
+        while (Peek().kind == TokenKind::Number || AtSymbol(",")) Next();
+        if (!AcceptSymbol(")")) Fail(failure);
+    }
+    for (;;) {
+        if (AcceptKeyword("NOT")) {
+            if (!AcceptKeyword("NULL")) Fail(failure);
+            col.notNull = true;
+        } else if (AcceptKeyword("NULL")) {
+        } else if (AcceptKeyword("CONSTRAINT")) {
+            ParseName(failure);
+        } else if (AcceptKeyword("PRIMARY")) {
+            if (!AcceptKeyword("KEY")) Fail(failure);
+            col.primaryKey = true;
+        } else if (AcceptKeyword("UNIQUE")) {
+            col.unique = true;
+        } else if (AtKeyword("REFERENCES") || AtKeyword("DEFAULT") || AtKeyword("WITH")) {
+            Unsupported("column option " + Peek().text + " in CREATE TABLE");
+        } else {
+            break;
+        }
+    }
+    return col;
+}
+
+// ALTER TABLE t ADD [COLUMN] field type ... | DROP [COLUMN] field; SQLite
+// cannot change a field (ALTER COLUMN) or add a constraint to a table.
+void CAccessParser::ParseAlter(CStatement& st) {
+    static const char* kFail = "Syntax error in ALTER TABLE statement.";
+    Next();
+    if (!AcceptKeyword("TABLE")) Fail(kFail);
+    st.kind = CStatement::Kind::AlterTable;
+    st.table = ParseName(kFail);
+    if (AcceptKeyword("ADD")) {
+        if (AtKeyword("CONSTRAINT") || AtKeyword("PRIMARY") || AtKeyword("UNIQUE") ||
+            AtKeyword("FOREIGN"))
+            Unsupported("ALTER TABLE ... ADD CONSTRAINT");
+        AcceptKeyword("COLUMN");
+        st.columnDefs.push_back(ParseColumnDef(kFail));
+    } else if (AcceptKeyword("DROP")) {
+        if (AtKeyword("CONSTRAINT")) Unsupported("ALTER TABLE ... DROP CONSTRAINT");
+        AcceptKeyword("COLUMN");
+        st.columns.push_back(ParseName(kFail));
+    } else if (AtKeyword("ALTER")) {
+        Unsupported("ALTER TABLE ... ALTER COLUMN (a field's type cannot change)");
+    } else {
+        Fail(kFail);
+    }
 }
 
 void CAccessParser::ParseDrop(CStatement& st) {
@@ -410,8 +510,8 @@ std::unique_ptr<CSelectCore> CAccessParser::ParseCore() {
     if (AcceptKeyword("HAVING")) core->having = ParseClauseExpr();
     const CToken& t = Peek();
     if (!(t.kind == TokenKind::End || AtSymbol(";") || AtSymbol(")") || AtKeyword("UNION") ||
-          AtKeyword("ORDER") || AtKeyword("WITH"))) {
-        if (IsKeyword(t, "PIVOT")) Unsupported("TRANSFORM ... PIVOT (crosstab query)");
+          AtKeyword("ORDER") || AtKeyword("WITH") || (m_inTransform && AtKeyword("PIVOT")))) {
+        if (IsKeyword(t, "PIVOT")) Fail(kTransformFail);
         if (IsKeyword(t, "LIMIT")) Fail("Syntax error in FROM clause.");
         if (core->from.empty() && !AtKeyword("WHERE")) Fail(kSelectFail);
         Fail("Syntax error in FROM clause.");
@@ -903,6 +1003,14 @@ ExprPtr CAccessParser::ParseColumnOrCall() {
     if (!IsName(t)) FailExpression(m_exprBegin);
     e->kind = ExprKind::Column;
     e->text = Next().text;
+    if (m_declared && !AtSymbol(".") && !AtSymbol("!"))
+        for (const auto& d : *m_declared)
+            if (EqualsNoCase(d.name, e->text.c_str())) {
+                // A declared parameter: its value is bound, never written into the SQL.
+                e->kind = ExprKind::Parameter;
+                e->number = 0;
+                return e;
+            }
     while ((AtSymbol(".") || AtSymbol("!")) && IsName(Peek(1))) {
         Next();
         e->qualifier = e->text;

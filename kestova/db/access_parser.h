@@ -49,7 +49,12 @@ private:
     void ParseInsert(CStatement& st);
     void ParseUpdate(CStatement& st);
     void ParseDelete(CStatement& st);
+    void ParseChangedTables(CStatement& st, const char* failure);
+    void ParseParameters(CStatement& st);
+    void ParseTransform(CStatement& st);
     void ParseCreate(CStatement& st);
+    void ParseAlter(CStatement& st);
+    CColumnDef ParseColumnDef(const char* failure);
     void ParseDrop(CStatement& st);
     std::vector<std::string> ParseNameList(const char* failure);
 
@@ -92,8 +97,10 @@ private:
     std::vector<CToken> m_tokens;
     size_t m_pos = 0;
     int m_parameterCount = 0;
-    size_t m_exprBegin = 0;  // start of the clause expression being read, for messages
-    int m_depth = 0;         // current recursion of the expression parser
+    size_t m_exprBegin = 0;      // start of the clause expression being read, for messages
+    int m_depth = 0;             // current recursion of the expression parser
+    bool m_inTransform = false;  // PIVOT may end the SELECT
+    const std::vector<CParameterDecl>* m_declared = nullptr;  // PARAMETERS of the statement
 };
 
 }  // namespace kestova

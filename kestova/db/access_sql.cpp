@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "common/ascii_case.h"
+#include "kestova/db/access_dates.h"
 #include "kestova/db/access_emitter.h"
 #include "kestova/db/access_functions.h"
 #include "kestova/db/access_parser.h"
@@ -17,23 +19,88 @@ std::string SqlError::Text() const {
     return std::string(hex) + ":" + description + "[" + sqlState + "]";
 }
 
-bool TranslateAccessSql(const std::string& accessSql, std::string& sqliteSql, int& parameterCount,
-                        SqlError& error) {
-    sqliteSql.clear();
-    parameterCount = 0;
+bool TranslateAccessSql(const std::string& accessSql, CAccessTranslation& translation,
+                        SqlError& error, sqlite3* db) {
+    translation = CAccessTranslation{};
     try {
         CAccessParser parser(accessSql);
         CStatement statement = parser.ParseStatement();
-        CAccessEmitter emitter(accessSql);
-        sqliteSql = emitter.EmitStatement(statement);
-        parameterCount = parser.ParameterCount();
+        CAccessEmitter emitter(accessSql, db);
+        translation.sql = emitter.EmitStatement(statement, parser.ParameterCount());
+        translation.parameterCount = parser.ParameterCount();
+        for (size_t i = 0; i < statement.parameters.size(); ++i)
+            translation.declared.push_back({statement.parameters[i].name,
+                                            statement.parameters[i].type,
+                                            translation.parameterCount + static_cast<int>(i) + 1});
+        translation.readDatabase = emitter.ReadDatabase();
         return true;
     } catch (const CSqlTranslateError& e) {
         error = SqlError{};
         error.description = e.what();
-        sqliteSql.clear();
+        translation = CAccessTranslation{};
         return false;
     }
+}
+
+bool TranslateAccessSql(const std::string& accessSql, std::string& sqliteSql, int& parameterCount,
+                        SqlError& error) {
+    CAccessTranslation translation;
+    bool ok = TranslateAccessSql(accessSql, translation, error);
+    sqliteSql = translation.sql;
+    parameterCount = translation.parameterCount + static_cast<int>(translation.declared.size());
+    return ok;
+}
+
+bool DeclaredParametersOf(const std::string& accessSql, std::vector<CDeclaredParameter>& declared,
+                          SqlError& error) {
+    declared.clear();
+    try {
+        CAccessParser parser(accessSql);
+        CStatement statement = parser.ParseStatement();
+        for (size_t i = 0; i < statement.parameters.size(); ++i)
+            declared.push_back({statement.parameters[i].name, statement.parameters[i].type,
+                                parser.ParameterCount() + static_cast<int>(i) + 1});
+        return true;
+    } catch (const CSqlTranslateError& e) {
+        error = SqlError{};
+        error.description = e.what();
+        return false;
+    }
+}
+
+bool DeclaredParameterValue(const CDeclaredParameter& parameter, const std::string& text,
+                            bool& isNumber, std::string& bound, SqlError& error) {
+    AccType type = DeclaredParameterType(parameter.type);
+    isNumber = false;
+    bound = text;
+    CAccValue number;
+    CAccDate date;
+    bool ok = true;
+    if (type == AccType::Bool) {
+        std::string t = common::AsciiLowerCopy(text);
+        isNumber = true;
+        if (t == "true" || t == "yes" || t == "on")
+            bound = "-1";
+        else if (t == "false" || t == "no" || t == "off")
+            bound = "0";
+        else if ((ok = ParseVbaNumber(text, number)))
+            bound = number.AsDouble() != 0 ? "-1" : "0";
+    } else if (type == AccType::Integer || type == AccType::Real) {
+        isNumber = true;
+        ok = ParseVbaNumber(text, number) &&
+             (type == AccType::Real || number.kind == CAccValue::Kind::Integer);
+        if (ok) bound = ToText(number);
+    } else if (type == AccType::Date) {
+        ok = ParseDateText(text, date);
+        if (ok) bound = DateText(date);
+    }
+    if (!ok) {
+        error = SqlError{};
+        error.description = "The value '" + text + "' is not valid for the parameter [" +
+                            parameter.name + "] (" + parameter.type + ").";
+        error.sqlState = "22018";
+    }
+    return ok;
 }
 
 bool RegisterAccessFunctions(sqlite3* db) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -18,11 +19,45 @@ struct SqlError {
     std::string Text() const;
 };
 
-// Translates one Access statement. parameterCount receives the number of
-// positional parameters (?). Fails with a one-line error for anything that
-// cannot be translated with Access's meaning, and for a second statement.
+// A PARAMETERS declaration: the value is asked of the user and bound to the
+// statement as the SQLite parameter ?index, never written into its text.
+struct CDeclaredParameter {
+    std::string name;  // UTF-8, as declared
+    std::string type;  // Jet type name, upper case ("TEXT", "LONG", "DATETIME" ...)
+    int index = 0;     // SQLite parameter number: after the positional ones, in order
+};
+
+struct CAccessTranslation {
+    std::string sql;
+    int parameterCount = 0;  // positional parameters (?), numbered 1 to parameterCount
+    std::vector<CDeclaredParameter> declared;
+    // The translation read the database (the columns of a crosstab), so it
+    // holds only for the data as it was: translate again for each run.
+    bool readDatabase = false;
+};
+
+// Translates one Access statement. Fails with a one-line error for anything
+// that cannot be translated with Access's meaning, and for a second
+// statement. db, when given, answers the first step of a crosstab (TRANSFORM
+// without IN), which reads its column values.
+bool TranslateAccessSql(const std::string& accessSql, CAccessTranslation& translation,
+                        SqlError& error, sqlite3* db = nullptr);
+
+// The same without a database; parameterCount receives the number of
+// parameters to bind: the positional ones, then the declared ones.
 bool TranslateAccessSql(const std::string& accessSql, std::string& sqliteSql, int& parameterCount,
                         SqlError& error);
+
+// The PARAMETERS declarations of a statement, read without translating it.
+bool DeclaredParametersOf(const std::string& accessSql, std::vector<CDeclaredParameter>& declared,
+                          SqlError& error);
+
+// A value given as text for a declared parameter, as it is bound: a number
+// (isNumber, decimal text) for the number and Yes/No types, an ISO date text
+// for the date types, the text itself otherwise. Fails with a one-line error
+// naming the parameter when the text is not a value of its type.
+bool DeclaredParameterValue(const CDeclaredParameter& parameter, const std::string& text,
+                            bool& isNumber, std::string& bound, SqlError& error);
 
 // Registers the Access functions (IIf, Format, Str, ...) and helpers used by
 // translated statements on db, and turns off SQLite's reading of an unknown

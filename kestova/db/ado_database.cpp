@@ -256,6 +256,7 @@ struct CAdoDatabase::Impl {
     struct CachedStatement {
         std::string sql;  // the caller's GBK text
         sqlite3_stmt* stmt;
+        bool reusable = true;  // false: translated from the data (a crosstab)
     };
 
     sqlite3* db = nullptr;
@@ -283,15 +284,14 @@ struct CAdoDatabase::Impl {
 
 sqlite3_stmt* CAdoDatabase::Impl::Prepare(const std::string& sql, DbError& error) {
     for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->sql != sql) continue;
+        if (it->sql != sql || !it->reusable) continue;
         cache.splice(cache.begin(), cache, it);
         sqlite3_clear_bindings(cache.front().stmt);
         return cache.front().stmt;
     }
-    std::string translated;
-    int parameterCount = 0;
+    CAccessTranslation translation;
     SqlError translateError;
-    if (!TranslateAccessSql(common::GbkToUtf8(sql), translated, parameterCount, translateError)) {
+    if (!TranslateAccessSql(common::GbkToUtf8(sql), translation, translateError, db)) {
         error.number = translateError.number;
         error.description = translateError.description;
         error.sqlState = translateError.sqlState;
@@ -299,6 +299,7 @@ sqlite3_stmt* CAdoDatabase::Impl::Prepare(const std::string& sql, DbError& error
     }
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
+    const std::string& translated = translation.sql;
     int rc = sqlite3_prepare_v3(db, translated.c_str(), static_cast<int>(translated.size() + 1),
                                 SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) {
@@ -316,7 +317,9 @@ sqlite3_stmt* CAdoDatabase::Impl::Prepare(const std::string& sql, DbError& error
         error = {kErrSyntax, "Characters found after end of SQL statement.", "42000"};
         return nullptr;
     }
-    cache.push_front({sql, stmt});
+    // A crosstab's columns are the data's values of the moment: such a
+    // statement is translated again for each run.
+    cache.push_front({sql, stmt, !translation.readDatabase});
     if (cache.size() > kStatementCacheSize) {
         sqlite3_finalize(cache.back().stmt);
         cache.pop_back();

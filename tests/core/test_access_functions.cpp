@@ -335,4 +335,35 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// StrConv: the letter cases, and the width changes that matter for GBK text
+// (numbers typed in full width with a Chinese input method); other codes are
+// an invalid call, as in Access.
+INSTANTIATE_TEST_SUITE_P(
+    StrConv, ExpressionTest,
+    ::testing::Values(
+        CExpressionCase{"Upper", "StrConv('abc 12', 1)", "ABC 12"},
+        CExpressionCase{"Lower", "StrConv('AbC', 2)", "abc"},
+        CExpressionCase{"Proper", "StrConv('hELLO wORLD-wide', 3)", "Hello World-wide"},
+        CExpressionCase{"ProperAfterTabAndChinese", "StrConv('大乐透 dlt' & Chr(9) & 'sSQ', 3)",
+                        "大乐透 Dlt\tSsq"},
+        CExpressionCase{"Wide", "StrConv('12 ab', 4)", "１２　ａｂ"},
+        CExpressionCase{"Narrow", "StrConv('１２３　ＡＢ', 8)", "123 AB"},
+        CExpressionCase{"NarrowLeavesChinese", "StrConv('第１２期', 8)", "第12期"},
+        CExpressionCase{"UpperAndWide", "StrConv('ab', 5)", "ＡＢ"},
+        CExpressionCase{"LowerAndNarrow", "StrConv('ＡＢc', 10)", "abc"},
+        CExpressionCase{"NarrowThenNumber", "Val(StrConv('０７', 8)) + 1", "8"},
+        CExpressionCase{"NullText", "StrConv(Null, 1)", ""},
+        CExpressionCase{"WithLocale", "StrConv('a', 1, 2052)", "A"},
+        CExpressionCase{"Katakana", "StrConv('a', 16)", "error Invalid procedure call or argument"},
+        CExpressionCase{"Unicode", "StrConv('a', 64)", "error Invalid procedure call or argument"},
+        CExpressionCase{"WideAndNarrow", "StrConv('a', 12)",
+                        "error Invalid procedure call or argument"},
+        CExpressionCase{"NoConversion", "StrConv('a', 0)",
+                        "error Invalid procedure call or argument"},
+        CExpressionCase{"NullConversion", "StrConv('a', Null)", "error Invalid use of Null"},
+        CExpressionCase{"OneArgument", "StrConv('a')",
+                        "error Wrong number of arguments used with function in query expression "
+                        "'StrConv('a')'."}),
+    CaseName);
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,12 +67,15 @@ public:
     // Runs one Access statement and returns its rows as texts; a failure
     // (translation, prepare or step) returns the error text as the one row.
     std::vector<std::string> Rows(const std::string& access,
-                                  const std::vector<std::string>& params = {}) {
-        std::string sql;
-        int count = 0;
+                                  const std::vector<std::string>& params = {},
+                                  bool headings = false) {
+        kestova::CAccessTranslation translation;
         SqlError error;
-        if (!kestova::TranslateAccessSql(access, sql, count, error))
+        if (!kestova::TranslateAccessSql(access, translation, error, m_db))
             return {"error " + error.Text()};
+        const std::string& sql = translation.sql;
+        const int count =
+            translation.parameterCount + static_cast<int>(translation.declared.size());
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, &tail) != SQLITE_OK)
@@ -83,6 +87,12 @@ public:
             sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(), -1,
                               SQLITE_TRANSIENT);
         std::vector<std::string> rows;
+        if (headings) {
+            std::string line;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                line += (c ? " " : "") + std::string(sqlite3_column_name(stmt, c));
+            rows.push_back(line);
+        }
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             std::string row;
@@ -485,10 +495,10 @@ INSTANTIATE_TEST_SUITE_P(
         CStatementCase{"SecondStatementAfterDelete",
                        "delete from dlt; drop table ssq",
                        {"error 80040e14:Characters found after end of SQL statement.[42000]"}},
-        CStatementCase{"Crosstab",
-                       "transform count(*) select h1 from dlt group by h1 pivot l1",
-                       {"error 80040e14:Unsupported in this program: TRANSFORM ... PIVOT (crosstab "
-                        "query).[42000]"}},
+        CStatementCase{"CrosstabPivotOverSubquery",
+                       "transform count(*) select h1 from dlt group by h1 pivot l1 in (select l1 "
+                       "from ssq)",
+                       {"error 80040e14:Syntax error in TRANSFORM statement.[42000]"}},
         CStatementCase{"UnknownFunction",
                        "select foo(h1) from dlt",
                        {"error 80040e14:Undefined function 'foo' in expression.[42000]"}},
@@ -666,6 +676,362 @@ TEST(DrawSchema, GamesAndTranslatorReadTheColumnsFromTheSchema) {
     EXPECT_EQ((*dlt)[1].type, kestova::CDrawColumn::Type::Date);
     EXPECT_EQ((*dlt)[2].type, kestova::CDrawColumn::Type::Integer);
     EXPECT_EQ(kestova::FindDrawTableColumns("notes"), nullptr);
+}
+
+// ---- crosstabs, ANY / ALL, joined changes, DISTINCTROW, PARAMETERS -----------------
+
+// The fixture's dlt rows as the cases below use them:
+//   qs     h1 h2 l1 t      year
+//   23150   5 10  1 'a'    2023
+//   24001   1  2  6 ''     2024
+//   24002   5 12  1 ''     2024
+//   24003   7  8  3 Null   2024
+//   24004   3 12  4 ''     2024
+
+class CrosstabTest : public StatementTest {};
+
+// The first text is the column headings (a field shows its name as the
+// table declares it).
+TEST_P(CrosstabTest, GivesAccessResults) {
+    std::vector<std::string> rows = s_db->Rows(GetParam().sql, {}, true);
+    if (GetParam().rows.size() == 1 && GetParam().rows[0].rfind("error", 0) == 0)
+        rows = s_db->Rows(GetParam().sql);
+    EXPECT_EQ(rows, GetParam().rows);
+}
+
+// Access's limit of 255 fields: one row heading and 254 values fit, 255 do not.
+TEST(AccessSqlCrosstab, AtMost255Columns) {
+    CFixtureDatabase db;
+    ASSERT_EQ(sqlite3_exec(db.Db(),
+                           "CREATE TABLE many (g INTEGER, n INTEGER);"
+                           "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                           "WHERE i < 300) INSERT INTO many SELECT i % 2, i FROM c",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> rows = db.Rows(
+        "transform count(*) select g from many where n <= 254 group by g pivot n", {}, true);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(std::count(rows[0].begin(), rows[0].end(), ' '), 254);
+    EXPECT_EQ(
+        db.Rows("transform count(*) select g from many where n <= 255 group by g pivot n"),
+        std::vector<std::string>{"error 80040e14:Too many crosstab column headers (255).[42000]"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crosstab, CrosstabTest,
+    ::testing::Values(
+        // Columns in numeric order of the values (2, 8, 10, 12: not 10, 12, 2,
+        // 8); a cell without rows is Null, shown as the empty text.
+        CStatementCase{"NumericPivotWithGaps",
+                       "transform count(*) select l1 from dlt group by l1 pivot h2",
+                       {"L1 2 8 10 12", "1   1 1", "3  1  ", "4    1", "6 1   "}},
+        CStatementCase{"TextPivotAnyAggregate",
+                       "transform sum(h2) as total select l1 from dlt group by l1 "
+                       "pivot format(rq, 'yyyy')",
+                       {"L1 2023 2024", "1 10 12", "3  8", "4  12", "6  2"}},
+        // Null values head the column "<>"; the empty text is a value of its own.
+        CStatementCase{"NullAndEmptyTextPivotValues",
+                       "transform count(*) select h1 from dlt group by h1 pivot t",
+                       {"H1 <>  a", "1  1 ", "3  1 ", "5  1 1", "7 1  "}},
+        // IN fixes the columns and their order, values without rows included.
+        CStatementCase{"InList",
+                       "transform count(*) select l1 from dlt group by l1 pivot h2 in (12, 2, 99)",
+                       {"L1 12 2 99", "1 1  ", "3   ", "4 1  ", "6  1 "}},
+        CStatementCase{"InListOfTexts",
+                       "transform max(qs) select h1 from dlt where h1 > 4 group by h1 "
+                       "pivot format(rq, 'yyyy') in ('2024', '2023')",
+                       {"H1 2024 2023", "5 24002 23150", "7 24003 "}},
+        CStatementCase{"WhereAndOrderOfRowHeadings",
+                       "transform avg(h2) select h1 from dlt where qs > '24000' group by h1 "
+                       "order by h1 desc pivot l1",
+                       {"H1 1 3 4 6", "7  8  ", "5 12   ", "3   12 ", "1    2"}},
+        CStatementCase{"AggregateExpressionAndRowTotal",
+                       "transform count(*) * 10 select h1, count(*) as n from dlt "
+                       "where h1 < 5 group by h1 pivot l1",
+                       {"H1 n 4 6", "1 1  10", "3 1 10 "}},
+        CStatementCase{"NoGroupBy",
+                       "transform count(*) select h1 from dlt pivot l1",
+                       {"error 80040e14:Syntax error in TRANSFORM statement.[42000]"}},
+        CStatementCase{"ValueNotAnAggregate",
+                       "transform h2 select h1 from dlt group by h1 pivot l1",
+                       {"error 80040e14:Syntax error in TRANSFORM statement.[42000]"}},
+        CStatementCase{"PivotWithoutTransform",
+                       "select h1 from dlt group by h1 pivot l1",
+                       {"error 80040e14:Syntax error in TRANSFORM statement.[42000]"}}),
+    CaseName);
+
+class QuantifiedTest : public StatementTest {};
+
+TEST_P(QuantifiedTest, GivesAccessResults) {
+    EXPECT_EQ(s_db->Rows(GetParam().sql), GetParam().rows);
+}
+
+// The set (select iif(h1 = 7, null, h1) from dlt) is 5, 1, 5, Null, 3.
+INSTANTIATE_TEST_SUITE_P(
+    AnyAll, QuantifiedTest,
+    ::testing::Values(
+        CStatementCase{
+            "NewestMaximum", "select qs from dlt where h5 >= all (select h5 from dlt)", {"24002"}},
+        CStatementCase{"GreaterThanAllOfEmptySetIsTrue",
+                       "select count(*) from dlt where h5 > all (select h1 from ssq where h1 > 99)",
+                       {"5"}},
+        CStatementCase{"GreaterThanAnyOfEmptySetIsFalse",
+                       "select count(*) from dlt where h5 > any (select h1 from ssq where h1 > 99)",
+                       {"0"}},
+        CStatementCase{"NullInSetMakesAllNotTrue",
+                       "select count(*) from dlt where 10 > all (select iif(h1 = 7, null, h1) "
+                       "from dlt)",
+                       {"0"}},
+        // Not Null is Null: the row is still not selected, unlike Not False.
+        CStatementCase{"NullInSetMakesAllNull",
+                       "select count(*) from dlt where not (10 > all (select iif(h1 = 7, null, "
+                       "h1) from dlt))",
+                       {"0"}},
+        CStatementCase{"FalseBeatsNullInAll",
+                       "select count(*) from dlt where not (4 > all (select iif(h1 = 7, null, h1) "
+                       "from dlt))",
+                       {"5"}},
+        CStatementCase{"TrueBeatsNullInAny",
+                       "select count(*) from dlt where 4 < some (select iif(h1 = 7, null, h1) from "
+                       "dlt)",
+                       {"5"}},
+        CStatementCase{"NullInAnyWithoutTrue",
+                       "select count(*) from dlt where not (0 > any (select iif(h1 = 7, null, h1) "
+                       "from dlt))",
+                       {"0"}},
+        CStatementCase{"AsValues",
+                       "select qs, h1 > all (select h1 from ssq), h1 <= any (select h1 from ssq) "
+                       "from dlt order by qs",
+                       {"23150 -1 0", "24001 0 -1", "24002 -1 0", "24003 -1 0", "24004 0 -1"}},
+        CStatementCase{"CorrelatedWithOuterName",
+                       "select qs from dlt where h1 < all (select h1 from dlt as d where d.qs > "
+                       "dlt.qs) order by qs",
+                       {"24001", "24004"}},
+        CStatementCase{"TextWithoutCase",
+                       "select count(*) from dlt where 'A' <> any (select t from dlt where t > '')",
+                       {"0"}},
+        CStatementCase{"DateText",
+                       "select qs from dlt where rq > all (select rq from ssq where qs < "
+                       "'2024002') and '2024/1/3' <= any (select rq from dlt) order by qs",
+                       {"24002", "24003", "24004"}},
+        CStatementCase{"SubqueryOfTwoFields",
+                       "select qs from dlt where h1 > all (select h1, h2 from ssq)",
+                       {"error 80040e14:You have written a subquery that can return more than one "
+                        "field without using the EXISTS reserved word in the main query's FROM "
+                        "clause. Revise the SELECT statement of the subquery to request only one "
+                        "field.[42000]"}}),
+    CaseName);
+
+// DISTINCTROW over a join keeps one row per record of the tables whose fields
+// are output. ssq rows 2024001 and 2024003 have l1 = 5 ... dlt has h1 = 5 twice.
+INSTANTIATE_TEST_SUITE_P(
+    DistinctRow, QuantifiedTest,
+    ::testing::Values(
+        CStatementCase{"PlainJoinRepeatsRecords",
+                       "select ssq.l1 from ssq inner join dlt on ssq.l1 = dlt.h1",
+                       {"5", "5", "5", "5"}},
+        CStatementCase{"DistinctRowKeepsEachRecordOnce",
+                       "select distinctrow ssq.l1 from ssq inner join dlt on ssq.l1 = dlt.h1",
+                       {"5", "5"}},
+        CStatementCase{"DistinctKeepsEachValueOnce",
+                       "select distinct ssq.l1 from ssq inner join dlt on ssq.l1 = dlt.h1",
+                       {"5"}},
+        CStatementCase{"FieldsOfEveryTableChangeNothing",
+                       "select distinctrow ssq.qs, dlt.qs from ssq inner join dlt on ssq.l1 = "
+                       "dlt.h1 order by 1, 2",
+                       {"2024001 23150", "2024001 24002", "2024002 23150", "2024002 24002"}},
+        CStatementCase{
+            "StarOfOneTable",
+            "select distinctrow s.* from ssq as s, dlt as d where s.l1 = d.h1 "
+            "order by s.qs",
+            {"2024001 2024-01-02 1 5 9 14 22 33 5", "2024002 2024-01-04 3 7 11 16 24 31 5"}},
+        CStatementCase{"WithTop",
+                       "select distinctrow top 1 ssq.qs from ssq inner join dlt on ssq.l1 = "
+                       "dlt.h1 order by ssq.qs desc",
+                       {"2024002"}},
+        CStatementCase{"WithAggregate",
+                       "select distinctrow count(*) from ssq inner join dlt on ssq.l1 = dlt.h1",
+                       {"error 80040e14:Unsupported in this program: DISTINCTROW with GROUP BY or "
+                        "aggregates over several tables.[42000]"}}),
+    CaseName);
+
+// Each case starts from the fixture; after the change, the two tables' rows.
+struct CJoinedChangeCase {
+    const char* name;
+    const char* change;
+    std::vector<std::string> p5;  // qs h1 h2 h3 h5 of p5, by qs
+    std::vector<std::string> p3;  // qs h1 h2 h3 of p3, by qs
+};
+
+std::ostream& operator<<(std::ostream& os, const CJoinedChangeCase& c) { return os << c.name; }
+
+class JoinedChangeTest : public ::testing::TestWithParam<CJoinedChangeCase> {};
+
+TEST_P(JoinedChangeTest, ChangesExactlyTheRightRows) {
+    CFixtureDatabase db;
+    const CJoinedChangeCase& c = GetParam();
+    EXPECT_EQ(db.Rows(c.change), std::vector<std::string>{}) << c.change;
+    EXPECT_EQ(db.Rows("select qs, h1, h2, h3, h5 from p5 order by qs"), c.p5);
+    EXPECT_EQ(db.Rows("select qs, h1, h2, h3 from p3 order by qs"), c.p3);
+}
+
+// p5: 24009 9 9 9 9 9, 24010 0 1 2 3 4; p3: 24009 1 1 1, 24010 9 0 5.
+const std::vector<std::string> kP5 = {"24009 9 9 9 9", "24010 0 1 2 4"};
+const std::vector<std::string> kP3 = {"24009 1 1 1", "24010 9 0 5"};
+
+INSTANTIATE_TEST_SUITE_P(
+    JoinedChanges, JoinedChangeTest,
+    ::testing::Values(
+        CJoinedChangeCase{"UpdateInnerJoin",
+                          "update p5 inner join p3 on p5.qs = p3.qs set p5.h5 = p3.h3 + 10 "
+                          "where p3.h2 = 0",
+                          {"24009 9 9 9 9", "24010 0 1 2 15"},
+                          kP3},
+        CJoinedChangeCase{"UpdateJoinMatchingNothing",
+                          "update p5 inner join p3 on p5.qs = p3.qs set p5.h1 = 7 where p3.h1 = 42",
+                          kP5, kP3},
+        CJoinedChangeCase{"UpdateCommaForm",
+                          "update p5, p3 set p5.h2 = p3.h2, p5.h3 = p3.h1 where p5.qs = p3.qs and "
+                          "p3.qs = '24009'",
+                          {"24009 9 1 1 9", "24010 0 1 2 4"},
+                          kP3},
+        CJoinedChangeCase{"UpdateOtherSideOfJoin",
+                          "update p5 as a inner join p3 as b on a.qs = b.qs set b.h3 = a.h5 "
+                          "where a.h1 = 0",
+                          kP5,
+                          {"24009 1 1 1", "24010 9 0 4"}},
+        // Every row of the left table is updated, with Null where nothing matches.
+        CJoinedChangeCase{"UpdateLeftJoin",
+                          "update p5 left join p3 on p5.qs = p3.qs and p3.h1 = 9 set p5.h3 = p3.h3",
+                          {"24009 9 9  9", "24010 0 1 5 4"},
+                          kP3},
+        CJoinedChangeCase{"DeleteJoinedRowsOfOneTable",
+                          "delete p5.* from p5 inner join p3 on p5.qs = p3.qs where p3.h1 = 9",
+                          {"24009 9 9 9 9"},
+                          kP3},
+        CJoinedChangeCase{"DeleteJoinMatchingNothing",
+                          "delete p5.* from p5 inner join p3 on p5.qs = p3.qs where p3.h1 = 42",
+                          kP5, kP3},
+        CJoinedChangeCase{
+            "DeleteByAlias",
+            "delete b.* from p5 as a inner join p3 as b on a.qs = b.qs where a.h1 = 9",
+            kP5,
+            {"24010 9 0 5"}},
+        CJoinedChangeCase{"DeleteCommaForm",
+                          "delete p3.* from p3, p5 where p3.qs = p5.qs and p5.h5 = 4",
+                          kP5,
+                          {"24009 1 1 1"}}),
+    [](const ::testing::TestParamInfo<CJoinedChangeCase>& info) { return info.param.name; });
+
+TEST(AccessSqlJoinedChanges, FailuresNameTheConstruct) {
+    CFixtureDatabase db;
+    EXPECT_EQ(db.Rows("delete * from p5 inner join p3 on p5.qs = p3.qs"),
+              std::vector<std::string>{"error 80040e14:Specify the table containing the records "
+                                       "you want to delete.[42000]"});
+    EXPECT_EQ(db.Rows("update p5 inner join p3 on p5.qs = p3.qs set p5.h1 = 1, p3.h1 = 2"),
+              std::vector<std::string>{"error 80040e14:Unsupported in this program: UPDATE that "
+                                       "sets fields of more than one table.[42000]"});
+    EXPECT_EQ(db.Rows("update p5 inner join p3 on p5.qs = p3.qs set h1 = 1"),
+              std::vector<std::string>{"error 80040e14:The specified field 'h1' could refer to "
+                                       "more than one table listed in the FROM clause of your SQL "
+                                       "statement.[42000]"});
+}
+
+// PARAMETERS: the declared names are bound as parameters after the ? ones,
+// in declaration order, and their text never becomes SQL.
+TEST(AccessSqlParameters, DeclaredNamesAreBound) {
+    CFixtureDatabase db;
+    EXPECT_EQ(db.Rows("PARAMETERS [期号] Text; SELECT h1 FROM dlt WHERE qs = [期号]", {"24001"}),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(db.Rows("parameters n long, [from] datetime; select qs from dlt where h1 > n and "
+                      "rq >= [from] and qs <> ? order by qs",
+                      {"24003", "4", "2024-01-02"}),
+              (std::vector<std::string>{"24002"}));
+    EXPECT_EQ(db.Rows("parameters q text; select count(*) from dlt where qs = q", {"x' or '1'='1"}),
+              std::vector<std::string>{"0"});
+    // An undeclared name keeps its error.
+    EXPECT_EQ(db.Rows("parameters q text; select count(*) from dlt where qs = r", {"1"}),
+              std::vector<std::string>{"prepare no such column: r"});
+    EXPECT_EQ(db.Rows("parameters q; select 1"),
+              std::vector<std::string>{"error 80040e14:Syntax error in PARAMETER clause.[42000]"});
+    EXPECT_EQ(db.Rows("parameters q text, Q long; select 1"),
+              std::vector<std::string>{"error 80040e14:Duplicate parameter name 'Q'.[42000]"});
+
+    std::vector<kestova::CDeclaredParameter> declared;
+    SqlError error;
+    ASSERT_TRUE(kestova::DeclaredParametersOf(
+        "parameters [期号] text, n long; select * from dlt where qs = [期号] and h1 > ?", declared,
+        error));
+    ASSERT_EQ(declared.size(), 2u);
+    EXPECT_EQ(declared[0].name, "期号");
+    EXPECT_EQ(declared[0].type, "TEXT");
+    EXPECT_EQ(declared[0].index, 2);
+    EXPECT_EQ(declared[1].index, 3);
+}
+
+TEST(AccessSqlParameters, ValuesAreCheckedAgainstTheDeclaredType) {
+    struct CCase {
+        const char* type;
+        const char* text;
+        bool ok;
+        bool number;
+        const char* bound;
+    };
+    const CCase cases[] = {
+        {"TEXT", "24001", true, false, "24001"},
+        {"LONG", " 12 ", true, true, "12"},
+        {"LONG", "1.5", false, true, ""},
+        {"LONG", "abc", false, true, ""},
+        {"DOUBLE", "1.5", true, true, "1.5"},
+        {"DATETIME", "2024/1/8", true, false, "2024-01-08"},
+        {"DATETIME", "2024-13-01", false, false, ""},
+        {"BIT", "yes", true, true, "-1"},
+        {"YESNO", "0", true, true, "0"},
+        {"VALUE", "x", true, false, "x"},
+    };
+    for (const auto& c : cases) {
+        kestova::CDeclaredParameter p{"p", c.type, 1};
+        bool number = false;
+        std::string bound;
+        SqlError error;
+        EXPECT_EQ(kestova::DeclaredParameterValue(p, c.text, number, bound, error), c.ok)
+            << c.type << " " << c.text;
+        if (c.ok) {
+            EXPECT_EQ(number, c.number) << c.type;
+            EXPECT_EQ(bound, c.bound) << c.type << " " << c.text;
+        } else {
+            EXPECT_NE(error.description.find("[p]"), std::string::npos) << error.description;
+        }
+    }
+}
+
+// Forms that Access accepts and SQLite can express, built rather than refused.
+TEST(AccessSqlChanges, AlterTableAndTopInUnionBranches) {
+    CFixtureDatabase db;
+    const std::vector<CChangeStep> steps = {
+        {"alter table dlt add column note text(20)", {}, {}},
+        {"update dlt set note = 'x' where qs = '24001'", {}, {}},
+        {"select count(note) from dlt", {}, {"1"}},
+        {"alter table dlt drop column note", {}, {}},
+        {"select note from dlt", {}, {"prepare no such column: note"}},
+        {"alter table dlt add n long not null",
+         {},
+         {"step Cannot add a NOT NULL column with "
+          "default value NULL"}},
+        {"alter table dlt alter column t long",
+         {},
+         {"error 80040e14:Unsupported in this program: ALTER TABLE ... ALTER COLUMN (a field's "
+          "type cannot change).[42000]"}},
+        // TOP in a branch without its own order: any n rows of that branch.
+        {"select count(*) from (select top 1 qs from dlt union all select top 2 qs from ssq)",
+         {},
+         {"3"}},
+        {"select top 1 qs from dlt where qs = '24004' union select qs from ssq where qs = "
+         "'2024003' order by 1",
+         {},
+         {"2024003", "24004"}},
+    };
+    for (const auto& step : steps) EXPECT_EQ(db.Rows(step.sql, step.params), step.rows) << step.sql;
 }
 
 }  // namespace
