@@ -3,13 +3,16 @@
 // leaves every file in it as the user left it. Also the --version line of
 // every program.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "common/program_info.h"
 #include "kestova/setup/working_folder_setup.h"
@@ -131,6 +134,42 @@ TEST(UserWorkingFolder, AFolderThatCannotBeMadeIsReported) {
     std::ostringstream log;
     EXPECT_FALSE(kestova::EnterUserWorkingFolder("", log));
     EXPECT_NE(log.str().find("cannot make folder"), std::string::npos) << log.str();
+}
+
+// The menu entry's command, run for real: the window program prepares the
+// per-user folder with the calculator beside it, and leaves the folder it was
+// started in alone.
+TEST(UserWorkingFolder, TheWindowProgramStartedFromTheMenuWorksThere) {
+    const std::string program = testsupport::BinaryDir() + "/kestova";
+    if (!testsupport::FileExists(program)) GTEST_SKIP() << "built without the window programs";
+    testsupport::CTempWorkDir temp;
+    const std::string folder = temp.Path() + "/data/kestova";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("XDG_DATA_HOME", (temp.Path() + "/data").c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(program.c_str(), "kestova", "--user-folder", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The database takes its name once the history is in; the window opens after.
+    bool prepared = false;
+    for (int waited = 0; waited < 120000 && !prepared; waited += 100) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        prepared = testsupport::FileExists(folder + "/DLT.db");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int status = 0;
+    const bool stillRunning = waitpid(pid, &status, WNOHANG) == 0;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(prepared);
+    EXPECT_TRUE(stillRunning) << "the window program ended at once";
+    EXPECT_TRUE(testsupport::FileExists(folder + "/Kestova.ini"));
+    EXPECT_EQ(fs::read_symlink(folder + "/Pellumo.dll"),
+              fs::path(testsupport::BinaryDir()) / "pellumo");
+    EXPECT_FALSE(testsupport::FileExists(temp.Path() + "/DLT.db"));
+    EXPECT_FALSE(testsupport::FileExists(temp.Path() + "/Kestova.ini"));
 }
 
 TEST(Version, EveryProgramPrintsItsNameAndVersion) {
