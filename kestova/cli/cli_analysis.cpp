@@ -7,6 +7,7 @@
 
 #include "common/gbk.h"
 #include "kestova/analysis/analysis.h"
+#include "kestova/cli/cli_output.h"
 #include "kestova/cli/commands.h"
 
 namespace kestova::cli {
@@ -24,18 +25,9 @@ std::string ResultsFromUtf8(const std::string& utf8) {
     return out;
 }
 
-// A results-box text for the terminal: UTF-8 with LF line ends.
-std::string ToTerminal(const std::string& gbk) {
-    std::string utf8 = common::GbkToUtf8(gbk), out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i)
-        if (!(utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')) out += utf8[i];
-    return out;
-}
-
 bool ReadResults(const std::string& path, std::string& results) {
     std::string utf8;
-    if (!ReadInput(path, utf8)) {
+    if (!ReadInput(ArgumentPath(path), utf8)) {
         std::cerr << "kestova-cli: cannot read '" << path << "'\n";
         return false;
     }
@@ -54,8 +46,7 @@ int RunOnResults(const std::string& name, const std::vector<std::string>& args,
     }
     std::string results;
     if (!ReadResults(path, results)) return 1;
-    std::cout << ToTerminal(analyse(results));
-    return 0;
+    return WriteStdout(ResultsForStdout(analyse(results))) ? 0 : 1;
 }
 
 int RunCount(const std::vector<std::string>& args) {

@@ -8,6 +8,7 @@
 
 #include "common/gbk.h"
 #include "kestova/charts/chart.h"
+#include "kestova/cli/cli_output.h"
 #include "kestova/cli/commands.h"
 
 #ifdef KESTOVA_CLI_HAS_QT
@@ -91,7 +92,7 @@ int RunChart(const std::vector<std::string>& args) {
 
 #ifdef KESTOVA_CLI_HAS_QT
     std::string utf8;
-    if (!ReadInput(resultsPath, utf8)) {
+    if (!ReadInput(ArgumentPath(resultsPath), utf8)) {
         std::cerr << "kestova-cli: cannot read '" << resultsPath << "'\n";
         return 1;
     }
@@ -108,7 +109,7 @@ int RunChart(const std::vector<std::string>& args) {
 
     bool drawn = false;
     const QImage image = RenderChartImage(sqlGbk, lines, QSize(width, height), &drawn);
-    if (!image.save(QString::fromStdString(outPath), "PNG")) {
+    if (!image.save(QString::fromStdString(ArgumentPath(outPath)), "PNG")) {
         std::cerr << "kestova-cli: cannot write '" << outPath << "'\n";
         return 1;
     }

@@ -9,6 +9,7 @@
 
 #include "common/gbk.h"
 #include "kestova/cli/cli_feedback.h"
+#include "kestova/cli/cli_output.h"
 #include "kestova/cli/commands.h"
 #include "kestova/db/games.h"
 #include "kestova/db/query.h"
@@ -41,8 +42,39 @@ int RunSetup(const std::vector<std::string>& args) {
         if (!std::filesystem::is_regular_file(setup.calculator))
             setup.calculator = own + "/Pellumo.dll";
     }
-    return PrepareWorkingFolder(dir, setup, std::cerr) ? 0 : 1;
+    return PrepareWorkingFolder(ArgumentPath(dir), setup, std::cerr) ? 0 : 1;
 }
+
+// Rows written to stdout as they come, each ended as the output rule says,
+// through one large buffer. A write that fails stops the statement.
+class CStdoutRows : public IRowSink {
+public:
+    bool OnRow(std::string_view row) override {
+        bool ascii = true;
+        for (char c : row)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii || RawOutput())
+            m_buffer += row;
+        else
+            m_buffer += common::GbkToUtf8(row);
+        m_buffer += RawOutput() ? "\r\n" : "\n";
+        if (m_buffer.size() < kChunk) return true;
+        return Flush();
+    }
+
+    bool Flush() {
+        const bool ok = WriteStdout(m_buffer);
+        m_buffer.clear();
+        return ok;
+    }
+
+private:
+    static constexpr size_t kChunk = 1 << 16;
+    std::string m_buffer;
+};
 
 int RunQueryCommand(const std::vector<std::string>& args) {
     if (args.empty()) return UsageError("query: no SQL given");
@@ -54,15 +86,24 @@ int RunQueryCommand(const std::vector<std::string>& args) {
     }
     CAdoDatabase db;
     if (!OpenWorkingDatabase(db)) return 1;
-    // The statement stands in the SQL box, as when the query button runs it.
+    // The statement stands in the SQL box, as when the query button runs it:
+    // "TOP" there lists the rows last first, which needs them all; any other
+    // statement's rows go out as they are read.
     const std::string sqlGbk = common::Utf8ToGbk(sql);
-    std::string text;
-    const CQueryResult result = QueryText(db, sqlGbk, {}, text, ResultsOrderFor(sqlGbk));
-    const std::string results = common::GbkToUtf8(text);
-    if (!result.ok) CStderrMessages().ShowMessage(result.errorText);
-    std::fwrite(results.data(), 1, results.size(), stdout);
-    std::fflush(stdout);
-    return result.ok ? 0 : 1;
+    CQueryResult result;
+    bool written = true;
+    if (ResultsOrderFor(sqlGbk) == RowOrder::Reversed) {
+        std::string text;
+        result = QueryText(db, sqlGbk, {}, text, RowOrder::Reversed);
+        if (!result.ok) CStderrMessages().ShowMessage(result.errorText);
+        written = WriteStdout(ResultsForStdout(text));
+    } else {
+        CStdoutRows rows;
+        result = Query(db, sqlGbk, {}, rows);
+        written = rows.Flush();
+        if (!result.ok) CStderrMessages().ShowMessage(result.errorText);
+    }
+    return result.ok && written ? 0 : 1;
 }
 
 int RunImport(const std::vector<std::string>& args) {
@@ -73,12 +114,13 @@ int RunImport(const std::vector<std::string>& args) {
     if (!game)
         return UsageError("import: unknown game '" + args[0] +
                           "' (DLT, SSQ, 3D, P3, P5, T22X5, 7XC or 7LC)");
-    const std::string path = args.size() == 2 ? args[1] : DrawFilePath(*game);
+    const std::string path = args.size() == 2 ? ArgumentPath(args[1]) : DrawFilePath(*game);
 
     CAdoDatabase db;
     if (!OpenWorkingDatabase(db)) return 1;
     if (access(path.c_str(), R_OK) != 0) {
-        std::cerr << "kestova-cli: cannot read draw file '" << path << "'\n";
+        std::cerr << "kestova-cli: cannot read draw file '" << (args.size() == 2 ? args[1] : path)
+                  << "'\n";
         return 1;
     }
     CStderrProgress progress(true);

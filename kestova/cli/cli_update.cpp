@@ -7,6 +7,7 @@
 
 #include "common/gbk.h"
 #include "kestova/cli/cli_feedback.h"
+#include "kestova/cli/cli_output.h"
 #include "kestova/cli/commands.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/latest_draws.h"
@@ -53,14 +54,8 @@ int RunLatest(const std::vector<std::string>& args) {
     if (!OpenWorkingDatabase(db)) return 1;
     CSystemClock clock;
     CStderrMessages messages;
-    std::string text = common::GbkToUtf8(LatestDrawsText(db, clock, messages));
-    // CR LF belongs to the results box; a terminal gets plain lines.
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-    std::cout << out << std::flush;
-    return messages.Count() == 0 ? 0 : 1;
+    const bool written = WriteStdout(ResultsForStdout(LatestDrawsText(db, clock, messages)));
+    return messages.Count() == 0 && written ? 0 : 1;
 }
 
 const CCommandRegistrar kUpdate(

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/program_info.h"
+#include "kestova/cli/cli_output.h"
 #include "kestova/cli/commands.h"
 
 namespace kestova::cli {
@@ -45,11 +46,14 @@ void PrintHelp() {
     std::sort(commands.begin(), commands.end(),
               [](const Command& a, const Command& b) { return a.name < b.name; });
     std::cout
-        << "Usage: kestova-cli [--dir DIR] COMMAND [ARGS]\n"
+        << "Usage: kestova-cli [--dir DIR] [--raw] COMMAND [ARGS]\n"
            "The draw history, queries, charts and analyses of Kestova, without a window.\n"
-           "Texts are read and printed in UTF-8.\n\n"
+           "Texts are read and printed in UTF-8; every text printed ends its lines with LF.\n"
+           "File arguments are relative to the current folder, also with --dir.\n"
+           "A failed write of the output is an error (exit status 1).\n\n"
            "Options:\n"
            "  --dir DIR   work in DIR (holds DLT.db and Kestova.ini); default: the current folder\n"
+           "  --raw       print results texts as the program holds them: GBK, CR LF line ends\n"
            "  --help      show this help\n"
            "  --version   show the version\n\n"
            "Commands:\n";
@@ -75,13 +79,16 @@ int main(int argc, char** argv) {
     while (i < args.size() && args[i].rfind("--", 0) == 0) {
         if (args[i] == "--help" || args[i] == "-h") {
             PrintHelp();
-            return 0;
+            return FinishStdout(0);
         }
         if (args[i] == "--version") {
             std::cout << common::VersionLine("kestova-cli") << "\n";
-            return 0;
+            return FinishStdout(0);
         }
-        if (args[i] == "--dir") {
+        if (args[i] == "--raw") {
+            SetRawOutput(true);
+            ++i;
+        } else if (args[i] == "--dir") {
             if (i + 1 >= args.size()) return UsageError("--dir needs a folder");
             dir = args[i + 1];
             i += 2;
@@ -98,14 +105,16 @@ int main(int argc, char** argv) {
     for (const Command& c : Commands()) {
         if (c.name != name) continue;
         if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
-            std::cout << "Usage: kestova-cli [--dir DIR] " << c.usage << "\n" << c.summary << "\n";
-            return 0;
+            std::cout << "Usage: kestova-cli [--dir DIR] [--raw] " << c.usage << "\n"
+                      << c.summary << "\n";
+            return FinishStdout(0);
         }
+        RememberStartFolder();
         if (!dir.empty() && chdir(dir.c_str()) != 0) {
             std::cerr << "kestova-cli: cannot enter folder '" << dir << "'\n";
             return 1;
         }
-        return c.run(rest);
+        return FinishStdout(c.run(rest));
     }
     return UsageError("unknown command '" + name + "'");
 }

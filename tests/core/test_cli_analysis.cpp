@@ -92,11 +92,11 @@ TEST_F(CliAnalysisTest, AnalyseWritesTheReportsOfTheGameIntoTheFolder) {
     };
     const Case cases[] = {
         {"Super Lotto, depth from the folder's settings",
-         "--dir work analyse --sql 'select top 12 * from dlt' ../rows.txt",
+         "--dir work analyse --sql 'select top 12 * from dlt' rows.txt",
          "./Analyse_gap.txt\n./Analyse_123.txt\n./DLT_FX_QS.txt\n./DLT_FX.txt\n", 3},
         {"depth given on the command line", "--dir work analyse --depth 2 --sql dlt - < rows.txt",
          "./Analyse_gap.txt\n./Analyse_123.txt\n./DLT_FX_QS.txt\n./DLT_FX.txt\n", 2},
-        {"Double Color Ball", "--dir work analyse --sql=SSQ --depth=3 ../rows.txt",
+        {"Double Color Ball", "--dir work analyse --sql=SSQ --depth=3 rows.txt",
          "./Analyse_gap.txt\n./Analyse_123.txt\n./SSQ_FX_QS.txt\n", 3},
     };
     for (const Case& c : cases) {
@@ -136,7 +136,7 @@ TEST_F(CliAnalysisTest, AnalyseTellsWhatWentWrong) {
          "kestova-cli: --depth is 2 or 3\nTry 'kestova-cli --help'.\n"},
         {"a results file that does not exist", "analyse --sql dlt missing.txt", 1,
          "kestova-cli: cannot read 'missing.txt'\n"},
-        {"the scratch copy cannot be created", "--dir blocked analyse --sql dlt ../rows.txt", 1,
+        {"the scratch copy cannot be created", "--dir blocked analyse --sql dlt rows.txt", 1,
          "./Analyse_gap.txt\n./Analyse_123.txt\n./DLT_FX_QS.txt\n"
          "kestova-cli: can't create file dlt.txt\n"},
     };

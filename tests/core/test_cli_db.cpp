@@ -112,12 +112,12 @@ TEST_F(CliDbTest, SetupMakesAWorkingFolderWithTheShippedHistory) {
     // Every shipped draw is stored once.
     std::string out;
     ASSERT_EQ(RunCli("--dir " + s_work + " query \"select count(*) from dlt\"", &out), 0);
-    EXPECT_EQ(out, "2913\r\n");
+    EXPECT_EQ(out, "2913\n");
     for (const char* table : kShipped) {
         const int lines = LineCount(ReadFileBytes(source + "draws/" + table + ".txt"));
         ASSERT_EQ(RunCli("--dir " + s_work + " query \"select count(*) from " + table + "\"", &out),
                   0);
-        EXPECT_EQ(out, std::to_string(lines) + "\r\n") << table;
+        EXPECT_EQ(out, std::to_string(lines) + "\n") << table;
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(CliDbTest, SetupNeverOverwritesAFile) {
     EXPECT_NE(err.find("kept"), std::string::npos) << err;
     std::string out;
     ASSERT_EQ(RunCli("--dir " + s_work + " query \"select count(*) from dlt\"", &out), 0);
-    EXPECT_EQ(out, "2913\r\n");
+    EXPECT_EQ(out, "2913\n");
 }
 
 TEST_F(CliDbTest, QueryPrintsTheResultsText) {
@@ -150,11 +150,11 @@ TEST_F(CliDbTest, QueryPrintsTheResultsText) {
     };
     const Case cases[] = {
         {"TOP lists the newest oldest first", "select top 3 qs from dlt order by qs desc", 0,
-         "26093\r\n26094\r\n26095\r\n", ""},
+         "26093\n26094\n26095\n", ""},
         {"fields joined by one space", "select qs,h1,h2,l2 from dlt where qs = '07001'", 0,
-         "07001 22 24 11\r\n", ""},
+         "07001 22 24 11\n", ""},
         {"Chinese text in UTF-8", "select '大乐透' & qs from dlt where qs = '07001'", 0,
-         "大乐透07001\r\n", ""},
+         "大乐透07001\n", ""},
         {"insert prints nothing", "insert into t22x5 (QS,RQ,H1) values ('99001','2099-01-01',1)", 0,
          "", ""},
         {"failing statement", "select qs from nosuchtable", 1, "", "["},
@@ -172,7 +172,7 @@ TEST_F(CliDbTest, QueryPrintsTheResultsText) {
         RunCommand("echo \"select count(*) from dlt\" | " + Cli() + " --dir " + s_work + " query -",
                    &out),
         0);
-    EXPECT_EQ(out, "2913\r\n");
+    EXPECT_EQ(out, "2913\n");
 }
 
 TEST_F(CliDbTest, ImportAddsOnlyNewerDraws) {
@@ -182,16 +182,21 @@ TEST_F(CliDbTest, ImportAddsOnlyNewerDraws) {
                                 "26096 2026-08-24 03 09 14 24 35 04 10\r\n"
                                 "26097 2026-08-26 02 11 17 25 30 01 07\r\n");
     std::string out, err;
-    EXPECT_EQ(RunCli("--dir " + s_work + " import Dlt more.txt", &out, &err), 0) << err;
+    // A file argument is read from the current folder, not from --dir's.
+    EXPECT_EQ(RunCli("--dir " + s_work + " import Dlt more.txt", &out, &err), 1) << err;
+    EXPECT_NE(err.find("cannot read draw file 'more.txt'"), std::string::npos) << err;
+    ASSERT_EQ(s_work, s_dir->Path() + "/work");  // the current folder is s_dir
+    EXPECT_EQ(RunCli("--dir " + s_work + " import Dlt work/more.txt", &out, &err), 0) << err;
     EXPECT_NE(err.find("大乐透正在更新数据库 2"), std::string::npos) << err;
     ASSERT_EQ(
         RunCli("--dir " + s_work + " query \"select top 2 qs, h1, l2 from dlt order by qs desc\"",
                &out),
         0);
-    EXPECT_EQ(out, "26096 3 10\r\n26097 2 7\r\n");
+    EXPECT_EQ(out, "26096 3 10\n26097 2 7\n");
 
     // Offered again: nothing is newer now.
-    EXPECT_EQ(RunCli("--dir " + s_work + " import DLT more.txt", &out, &err), 0) << err;
+    EXPECT_EQ(RunCli("--dir " + s_work + " import DLT " + s_work + "/more.txt", &out, &err), 0)
+        << err;
     EXPECT_EQ(err.find("正在更新数据库"), std::string::npos) << err;
 
     // The other tests see the shipped history only.
@@ -292,4 +297,61 @@ TEST_F(CliDbTest, EverySampleCommandRunsAndFitsItsView) {
     EXPECT_EQ(common::GbkToUtf8(common::GetProfileString(ini, "Command", "cmd4", "")),
               "4 大乐透 最近30期");
     EXPECT_EQ(common::GetProfileInt(ini, "OPTION", "Analyse_DLT_LINE", 0), 2);
+}
+
+TEST_F(CliDbTest, OneLineEndRuleAndRawBytes) {
+    ASSERT_EQ(s_setupStatus, 0) << s_setupLog;
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string out;
+    };
+    const std::string chinese = "\"select '大乐透' & qs from dlt where qs < '07003' order by qs\"";
+    const Case cases[] = {
+        {"rows as read, UTF-8 and LF", "query " + chinese, "大乐透07001\n大乐透07002\n"},
+        {"rows as read, raw", "--raw query " + chinese,
+         common::Gbk("大乐透07001\r\n大乐透07002\r\n")},
+        {"TOP reversed, LF", "query \"select top 2 qs from dlt order by qs\"", "07002\n07001\n"},
+        {"TOP reversed, raw", "--raw query \"select top 2 qs from dlt order by qs\"",
+         "07002\r\n07001\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(RunCli("--dir " + s_work + " " + c.args, &out, &err), 0) << c.name << err;
+        EXPECT_EQ(out, c.out) << c.name;
+    }
+    // Every subcommand that prints a results text follows the same rule.
+    testsupport::WriteFileBytes("pairs.txt", "03 07\r\n03 07\n");
+    for (const std::string args : {"latest", "count pairs.txt", "index pairs.txt"}) {
+        std::string plain, raw;
+        ASSERT_EQ(RunCli("--dir " + s_work + " " + args, &plain), 0) << args;
+        ASSERT_EQ(RunCli("--dir " + s_work + " --raw " + args, &raw), 0) << args;
+        ASSERT_FALSE(plain.empty()) << args;
+        EXPECT_EQ(plain.find('\r'), std::string::npos) << args;
+        EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'),
+                  std::count(raw.begin(), raw.end(), '\r'))
+            << args;
+        EXPECT_EQ(common::GbkToUtf8(raw), [&] {
+            std::string crlf;
+            for (char ch : plain) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+            return crlf;
+        }()) << args;
+    }
+}
+
+TEST_F(CliDbTest, AnOutputThatCannotBeWrittenFailsTheCommand) {
+    ASSERT_EQ(s_setupStatus, 0) << s_setupLog;
+    testsupport::WriteFileBytes("pairs.txt", "03 07\r\n");
+    const std::string errFile = s_dir->Path() + "/full-err.txt";
+    for (const std::string args :
+         {"query \"select * from dlt\"", "query \"select top 5 qs from dlt order by qs desc\"",
+          "query \"select qs from dlt where qs = '07001'\"", "latest", "count pairs.txt",
+          "index pairs.txt", "--help", "query --help"}) {
+        const int rc = RunCommand(
+            Cli() + " --dir " + s_work + " " + args + " >/dev/full 2>" + errFile, nullptr);
+        EXPECT_EQ(rc, 1) << args;
+        EXPECT_NE(ReadFileBytes(errFile).find("cannot write the output: No space left on device"),
+                  std::string::npos)
+            << args << ": " << ReadFileBytes(errFile);
+    }
 }

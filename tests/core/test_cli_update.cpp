@@ -148,5 +148,5 @@ TEST_F(CliUpdateTest, FailedImportStatementFailsTheCommand) {
     // Every other game of the update of all games was still stored.
     std::string out;
     ASSERT_EQ(Cli("query \"select count(*) from ssq\"", &out, &err), 0) << err;
-    EXPECT_EQ(out, "4\r\n");
+    EXPECT_EQ(out, "4\n");
 }
