@@ -2,15 +2,18 @@
 // query (the statement's rows as the results box would show them) and import.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 
+#include "common/ascii_case.h"
 #include "common/gbk.h"
 #include "kestova/cli/cli_feedback.h"
 #include "kestova/cli/cli_output.h"
 #include "kestova/cli/commands.h"
+#include "kestova/db/access_sql.h"
 #include "kestova/db/games.h"
 #include "kestova/db/query.h"
 #include "kestova/setup/working_folder_setup.h"
@@ -76,14 +79,73 @@ private:
     std::string m_buffer;
 };
 
+// The values of the statement's PARAMETERS from --param NAME=VALUE, in the
+// order of their parameter numbers; false after a message on stderr.
+bool DeclaredValues(const std::string& sql, const std::vector<std::string>& given,
+                    std::vector<DbParam>& params) {
+    std::vector<CDeclaredParameter> declared;
+    SqlError error;
+    // A statement that does not translate fails with its own error when it runs.
+    if (!DeclaredParametersOf(sql, declared, error)) return true;
+    std::vector<bool> used(given.size(), false);
+    std::vector<std::pair<int, DbParam>> numbered;
+    for (const CDeclaredParameter& p : declared) {
+        const std::string* value = nullptr;
+        for (size_t i = 0; i < given.size(); ++i) {
+            size_t eq = given[i].find('=');
+            if (common::EqualsNoCaseAscii(given[i].substr(0, eq), p.name)) {
+                value = &given[i];
+                used[i] = true;
+            }
+        }
+        if (!value) {
+            UsageError("query: no value given for the parameter [" + p.name + "] (--param " +
+                       p.name + "=VALUE)");
+            return false;
+        }
+        bool number = false;
+        std::string bound;
+        if (!DeclaredParameterValue(p, value->substr(value->find('=') + 1), number, bound, error)) {
+            std::cerr << "kestova-cli: query: " << error.description << "\n";
+            return false;
+        }
+        if (p.index == 0) continue;  // declared but not used by the statement
+        bound = common::Utf8ToGbk(bound);
+        numbered.push_back({p.index, number ? DbParam::Number(bound) : DbParam::Text(bound)});
+    }
+    for (size_t i = 0; i < given.size(); ++i)
+        if (!used[i]) {
+            UsageError("query: the statement declares no parameter [" +
+                       given[i].substr(0, given[i].find('=')) + "]");
+            return false;
+        }
+    std::sort(numbered.begin(), numbered.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& n : numbered) params.push_back(std::move(n.second));
+    return true;
+}
+
 int RunQueryCommand(const std::vector<std::string>& args) {
-    if (args.empty()) return UsageError("query: no SQL given");
     std::string sql;
-    if (args.size() == 1 && args[0] == "-") {
+    std::vector<std::string> given;  // NAME=VALUE of each --param
+    std::vector<std::string> words;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--param") {
+            words.push_back(args[i]);
+        } else if (i + 1 >= args.size() || args[i + 1].find('=') == std::string::npos) {
+            return UsageError("query: --param wants NAME=VALUE");
+        } else {
+            given.push_back(args[++i]);
+        }
+    }
+    if (words.empty()) return UsageError("query: no SQL given");
+    if (words.size() == 1 && words[0] == "-") {
         if (!ReadInput("-", sql)) return 1;
     } else {
-        for (const std::string& a : args) sql += (sql.empty() ? "" : " ") + a;
+        for (const std::string& a : words) sql += (sql.empty() ? "" : " ") + a;
     }
+    std::vector<DbParam> params;
+    if (!DeclaredValues(sql, given, params)) return 2;
     CAdoDatabase db;
     if (!OpenWorkingDatabase(db)) return 1;
     // The statement stands in the SQL box, as when the query button runs it:
@@ -94,12 +156,12 @@ int RunQueryCommand(const std::vector<std::string>& args) {
     bool written = true;
     if (ResultsOrderFor(sqlGbk) == RowOrder::Reversed) {
         std::string text;
-        result = QueryText(db, sqlGbk, {}, text, RowOrder::Reversed);
+        result = QueryText(db, sqlGbk, params, text, RowOrder::Reversed);
         if (!result.ok) CStderrMessages().ShowMessage(result.errorText);
         written = WriteStdout(ResultsForStdout(text));
     } else {
         CStdoutRows rows;
-        result = Query(db, sqlGbk, {}, rows);
+        result = Query(db, sqlGbk, params, rows);
         written = rows.Flush();
         if (!result.ok) CStderrMessages().ShowMessage(result.errorText);
     }
@@ -140,9 +202,10 @@ CCommandRegistrar setupCommand(
      "files",
      RunSetup});
 CCommandRegistrar queryCommand(
-    {"query", "query SQL|-",
+    {"query", "query SQL|- [--param NAME=VALUE]...",
      "run one Access SQL statement on ./DLT.db and print its rows as the results box "
-     "shows them (reversed when the SQL says TOP); '-' reads the SQL from stdin",
+     "shows them (reversed when the SQL says TOP); '-' reads the SQL from stdin; --param "
+     "gives the value of each parameter the statement declares (PARAMETERS)",
      RunQueryCommand});
 CCommandRegistrar importCommand(
     {"import", "import GAME [FILE]",

@@ -188,6 +188,7 @@ void CAccessEmitter::Unsupported(const std::string& what) const {
 std::string CAccessEmitter::EmitStatement(const CStatement& st, int positionalCount) {
     m_positionalCount = positionalCount;
     m_declared = &st.parameters;
+    m_declaredIndex.assign(st.parameters.size(), 0);
     switch (st.kind) {
         case CStatement::Kind::Select:
             return EmitSelectStatement(st);
@@ -1171,9 +1172,13 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitLiteral(const CExpr& e) {
                 r.sql = "?" + std::to_string(e.number);
                 break;
             }
+            // Declared names are numbered after the ? ones in the order of
+            // their first use, so that an unused one needs no value.
             for (size_t i = 0; m_declared && i < m_declared->size(); ++i)
                 if (SameName((*m_declared)[i].name, e.text)) {
-                    r.sql = "?" + std::to_string(m_positionalCount + static_cast<int>(i) + 1);
+                    if (m_declaredIndex[i] == 0)
+                        m_declaredIndex[i] = m_positionalCount + ++m_declaredUsed;
+                    r.sql = "?" + std::to_string(m_declaredIndex[i]);
                     r.type = DeclaredParameterType((*m_declared)[i].type);
                 }
             break;

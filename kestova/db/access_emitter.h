@@ -29,6 +29,9 @@ public:
     // True when the translation read the database (a crosstab's columns), so
     // that it holds only for the data as it was.
     bool ReadDatabase() const { return m_readDatabase; }
+    // The SQLite parameter number of each PARAMETERS declaration, 0 for one
+    // the statement never uses.
+    const std::vector<int>& DeclaredIndexes() const { return m_declaredIndex; }
 
 private:
     // What the function catalogue says about an expression and everything in
@@ -191,6 +194,8 @@ private:
     int m_positionalCount = 0;
     const std::vector<CParameterDecl>* m_declared = nullptr;
     int m_parameterUses = 0;  // parameters written so far
+    std::vector<int> m_declaredIndex;
+    int m_declaredUsed = 0;
 };
 
 // The type of a value bound to a PARAMETERS declaration of the given Jet type.

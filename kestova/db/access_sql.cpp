@@ -31,7 +31,7 @@ bool TranslateAccessSql(const std::string& accessSql, CAccessTranslation& transl
         for (size_t i = 0; i < statement.parameters.size(); ++i)
             translation.declared.push_back({statement.parameters[i].name,
                                             statement.parameters[i].type,
-                                            translation.parameterCount + static_cast<int>(i) + 1});
+                                            emitter.DeclaredIndexes()[i]});
         translation.readDatabase = emitter.ReadDatabase();
         return true;
     } catch (const CSqlTranslateError& e) {
@@ -47,25 +47,18 @@ bool TranslateAccessSql(const std::string& accessSql, std::string& sqliteSql, in
     CAccessTranslation translation;
     bool ok = TranslateAccessSql(accessSql, translation, error);
     sqliteSql = translation.sql;
-    parameterCount = translation.parameterCount + static_cast<int>(translation.declared.size());
+    parameterCount = translation.parameterCount;
+    for (const auto& d : translation.declared)
+        if (d.index > 0) ++parameterCount;
     return ok;
 }
 
 bool DeclaredParametersOf(const std::string& accessSql, std::vector<CDeclaredParameter>& declared,
                           SqlError& error) {
-    declared.clear();
-    try {
-        CAccessParser parser(accessSql);
-        CStatement statement = parser.ParseStatement();
-        for (size_t i = 0; i < statement.parameters.size(); ++i)
-            declared.push_back({statement.parameters[i].name, statement.parameters[i].type,
-                                parser.ParameterCount() + static_cast<int>(i) + 1});
-        return true;
-    } catch (const CSqlTranslateError& e) {
-        error = SqlError{};
-        error.description = e.what();
-        return false;
-    }
+    CAccessTranslation translation;
+    bool ok = TranslateAccessSql(accessSql, translation, error);
+    declared = translation.declared;
+    return ok;
 }
 
 bool DeclaredParameterValue(const CDeclaredParameter& parameter, const std::string& text,

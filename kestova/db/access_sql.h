@@ -24,7 +24,8 @@ struct SqlError {
 struct CDeclaredParameter {
     std::string name;  // UTF-8, as declared
     std::string type;  // Jet type name, upper case ("TEXT", "LONG", "DATETIME" ...)
-    int index = 0;     // SQLite parameter number: after the positional ones, in order
+    int index = 0;     // SQLite parameter number, after the ? ones in order of first use;
+                       // 0 when the statement does not use it (no value is bound)
 };
 
 struct CAccessTranslation {
@@ -44,11 +45,12 @@ bool TranslateAccessSql(const std::string& accessSql, CAccessTranslation& transl
                         SqlError& error, sqlite3* db = nullptr);
 
 // The same without a database; parameterCount receives the number of
-// parameters to bind: the positional ones, then the declared ones.
+// parameters to bind: the positional ones, then the declared ones in use.
 bool TranslateAccessSql(const std::string& accessSql, std::string& sqliteSql, int& parameterCount,
                         SqlError& error);
 
-// The PARAMETERS declarations of a statement, read without translating it.
+// The PARAMETERS declarations of a statement and the parameter numbers
+// they take (translated without a database).
 bool DeclaredParametersOf(const std::string& accessSql, std::vector<CDeclaredParameter>& declared,
                           SqlError& error);
 

@@ -75,7 +75,9 @@ public:
             return {"error " + error.Text()};
         const std::string& sql = translation.sql;
         const int count =
-            translation.parameterCount + static_cast<int>(translation.declared.size());
+            translation.parameterCount +
+            static_cast<int>(std::count_if(translation.declared.begin(), translation.declared.end(),
+                                           [](const auto& d) { return d.index > 0; }));
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, &tail) != SQLITE_OK)
@@ -966,7 +968,12 @@ TEST(AccessSqlParameters, DeclaredNamesAreBound) {
     EXPECT_EQ(declared[0].name, "期号");
     EXPECT_EQ(declared[0].type, "TEXT");
     EXPECT_EQ(declared[0].index, 2);
-    EXPECT_EQ(declared[1].index, 3);
+    EXPECT_EQ(declared[1].index, 0);  // declared, never used: no value needed
+    ASSERT_TRUE(kestova::DeclaredParametersOf(
+        "parameters a long, b long; select 1 from dlt where h1 > b and h2 > a", declared, error));
+    ASSERT_EQ(declared.size(), 2u);
+    EXPECT_EQ(declared[0].index, 2);  // numbered by first use
+    EXPECT_EQ(declared[1].index, 1);
 }
 
 TEST(AccessSqlParameters, ValuesAreCheckedAgainstTheDeclaredType) {

@@ -175,6 +175,42 @@ TEST_F(CliDbTest, QueryPrintsTheResultsText) {
     EXPECT_EQ(out, "2913\n");
 }
 
+// PARAMETERS through the command line: each declared value from --param,
+// bound (a quote in it finds nothing rather than changing the statement), and
+// a missing one named.
+TEST_F(CliDbTest, QueryTakesDeclaredParameters) {
+    ASSERT_EQ(s_setupStatus, 0) << s_setupLog;
+    const std::string query = "--dir " + s_work + " query ";
+    const std::string byIssue =
+        "\"PARAMETERS [期号] Text; SELECT qs, h1 FROM dlt WHERE qs = [期号]\"";
+    struct Case {
+        const char* name;
+        std::string args;
+        int status;
+        std::string out;
+        const char* err;  // expected in stderr
+    };
+    const Case cases[] = {
+        {"value bound", byIssue + " --param 期号=07001", 0, "07001 22\n", ""},
+        {"quote stays a value", byIssue + " --param \"期号=x' or '1'='1\"", 0, "", ""},
+        {"missing value named", byIssue, 2, "", "[期号]"},
+        {"undeclared name", byIssue + " --param 期号=07001 --param n=1", 2, "", "[n]"},
+        {"typed values, any order",
+         "\"parameters lo long, hi long; select count(*) from dlt where qs < '07010' and h1 "
+         "between lo and hi\" --param HI=35 --param lo=1",
+         0, "9\n", ""},
+        {"value of the wrong type", "\"parameters n long; select n\" --param n=abc", 2, "",
+         "[n] (LONG)"},
+        {"no NAME=VALUE", byIssue + " --param 期号", 2, "", "NAME=VALUE"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(RunCli(query + c.args, &out, &err), c.status) << c.name << err;
+        EXPECT_EQ(out, c.out) << c.name;
+        EXPECT_NE(err.find(c.err), std::string::npos) << c.name << ": " << err;
+    }
+}
+
 TEST_F(CliDbTest, ImportAddsOnlyNewerDraws) {
     ASSERT_EQ(s_setupStatus, 0) << s_setupLog;
     testsupport::WriteFileBytes(s_work + "/more.txt",
