@@ -21,6 +21,7 @@
 #include "kestova/db/ado_database.h"
 #include "kestova/db/feedback.h"
 #include "kestova/db/games.h"
+#include "kestova/db/working_folder.h"
 #include "kestova/setup/embedded_files.h"
 #include "kestova/update/draw_import.h"
 
@@ -150,6 +151,11 @@ std::string ShippedDrawName(GameCode game) {
     return std::string("draws/") + Game(game).table + ".txt";
 }
 
+// A path of the current working folder as the log shows it: "Kestova.ini", not "./Kestova.ini".
+std::string Shown(const std::string& path) {
+    return path.rfind("./", 0) == 0 ? path.substr(2) : path;
+}
+
 bool IsExecutableFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -178,8 +184,9 @@ public:
     // The sample settings point the update buttons at the folder's own copy of the draw files.
     bool WriteSettings(const std::string& root) {
         const std::string siteUrl = FileUrl(root + "/site/");
-        if (Exists("Kestova.ini")) return Report(WriteResult::Kept, "Kestova.ini");
-        const std::string scratch = "Kestova.ini.new";
+        const std::string path = m_folder.SettingsFile();
+        if (Exists(path)) return Report(WriteResult::Kept, Shown(path));
+        const std::string scratch = path + ".new";
         unlink(scratch.c_str());
         WriteResult r = WriteNewFile(scratch, EmbeddedFile("Kestova.ini"));
         if (r == WriteResult::Written &&
@@ -187,10 +194,10 @@ public:
             r = WriteResult::Failed;
         std::string settings;
         if (r == WriteResult::Written)
-            r = ReadWholeFile(scratch, settings) ? WriteNewFile("Kestova.ini", settings)
+            r = ReadWholeFile(scratch, settings) ? WriteNewFile(path, settings)
                                                  : WriteResult::Failed;
         unlink(scratch.c_str());
-        const bool ok = Report(r, "Kestova.ini (BaseUrl=" + siteUrl + ")");
+        const bool ok = Report(r, Shown(path) + " (BaseUrl=" + siteUrl + ")");
         if (siteUrl.size() > 254)
             m_log << m_setup.programName
                   << ": the folder's address is longer than a setting can hold (254 bytes); "
@@ -200,36 +207,39 @@ public:
 
     bool WriteCalculator() {
         const std::string& program = m_setup.calculator;
+        const std::string path = m_folder.PrizeCalculator();
         if (program.empty() || !IsExecutableFile(program)) {
             m_log << "  no Pellumo.dll: the pellumo program was not found next to "
                   << m_setup.programName << "\n";
             return true;
         }
         if (m_setup.linkCalculator)
-            return Report(LinkCalculator(program, "Pellumo.dll"), "Pellumo.dll -> " + program);
+            return Report(LinkCalculator(program, path), Shown(path) + " -> " + program);
         std::string bytes;
-        if (!ReadWholeFile(program, bytes)) return Report(WriteResult::Failed, "Pellumo.dll");
-        return Report(WriteNewFile("Pellumo.dll", bytes, 0755), "Pellumo.dll");
+        if (!ReadWholeFile(program, bytes)) return Report(WriteResult::Failed, Shown(path));
+        return Report(WriteNewFile(path, bytes, 0755), Shown(path));
     }
 
     // Copies the shipped draw files to draws/ and imports every game's draw
-    // file of the working folder into the database at path, in the update order.
-    bool ImportShippedDraws(const std::string& database) {
+    // file of the working folder into the database that the connection string
+    // names (shown in messages as database), in the update order.
+    bool ImportShippedDraws(const std::string& connection, const std::string& database) {
         bool ok = true;
         for (GameCode game : ImportOrder()) {
             std::string_view bytes = EmbeddedFile(ShippedDrawName(game));
             if (bytes.empty()) continue;
-            ok = Report(WriteNewFile(DrawFilePath(game), bytes), DrawFilePath(game)) && ok;
+            const std::string path = m_folder.DrawFile(game);
+            ok = Report(WriteNewFile(path, bytes), Shown(path)) && ok;
         }
         CLogHost host(m_log);
         CAdoDatabase db;
-        if (!db.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database)) {
+        if (!db.Open(connection)) {
             m_log << m_setup.programName << ": can't open dictionary file. (" << database << ") "
                   << common::GbkToUtf8(db.GetErrorText()) << "\n";
             return false;
         }
         for (GameCode game : ImportOrder()) {
-            const std::string path = DrawFilePath(game);
+            const std::string path = m_folder.DrawFile(game);
             if (access(path.c_str(), R_OK) != 0) continue;
             const int messages = host.MessageCount();
             const int offered = ImportDrawFile(db, game, path, host, host);
@@ -243,9 +253,12 @@ public:
         return ok;
     }
 
+    const CWorkingFolder& Folder() const { return m_folder; }
+
 private:
     const CFolderSetup& m_setup;
     std::ostream& m_log;
+    const CWorkingFolder m_folder;  // the current folder, which the setup has entered
 };
 
 }  // namespace
@@ -273,7 +286,8 @@ bool PrepareWorkingFolder(const std::string& dir, const CFolderSetup& setup, std
 
     CSetupRun run(setup, log);
     bool ok = run.WriteSettings(root);
-    for (const char* folder : {kDrawFolder, "site", "site/getData"}) {
+    for (const std::string& folder :
+         {run.Folder().DrawFolder(), std::string("site"), std::string("site/getData")}) {
         fs::create_directories(folder, ec);
         if (ec) {
             log << setup.programName << ": cannot make folder '" << folder << "': " << ec.message()
@@ -291,15 +305,18 @@ bool PrepareWorkingFolder(const std::string& dir, const CFolderSetup& setup, std
 
     // A new database gets the shipped history before it takes its real name,
     // so a DLT.db is never left half imported by a start that was cut short.
-    const std::string database = "DLT.db";
+    const std::string database = run.Folder().DatabaseFile();
     if (Exists(database)) {
-        ok = run.Report(WriteResult::Kept, database) && ok;
-        if (setup.importDraws) ok = run.ImportShippedDraws("./" + database) && ok;
+        ok = run.Report(WriteResult::Kept, Shown(database)) && ok;
+        if (setup.importDraws)
+            ok = run.ImportShippedDraws(run.Folder().ConnectionString(), database) && ok;
         return ok;
     }
     const std::string part = database + ".part";
     bool built = CreateEmptyDatabase(part, log, setup.programName);
-    if (built && setup.importDraws) ok = run.ImportShippedDraws("./" + part) && ok;
+    if (built && setup.importDraws)
+        ok = run.ImportShippedDraws("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + part, part) &&
+             ok;
     // Closing the last connection folds the write-ahead log into the file; rows
     // still in a log would be lost with it, so such a file never takes the name.
     struct stat wal {};
@@ -309,7 +326,7 @@ bool PrepareWorkingFolder(const std::string& dir, const CFolderSetup& setup, std
     }
     const WriteResult result = built ? LinkIntoPlace(part, database) : WriteResult::Failed;
     RemoveDatabase(part);
-    ok = run.Report(result, database) && ok;
+    ok = run.Report(result, Shown(database)) && ok;
     return ok;
 }
 
@@ -320,7 +337,7 @@ bool EnterUserWorkingFolder(const std::string& calculator, std::ostream& log) {
         return false;
     }
     std::error_code ec;
-    if (fs::exists(folder + "/DLT.db", ec)) {
+    if (fs::exists(CWorkingFolder(folder).DatabaseFile(), ec)) {
         if (chdir(folder.c_str()) == 0) return true;
         log << "kestova: cannot enter folder '" << folder << "': " << std::strerror(errno) << "\n";
         return false;
