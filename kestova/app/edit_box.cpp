@@ -1,9 +1,14 @@
 // CEditBox: GBK text exchange and line access of the main window's edit boxes.
 #include "kestova/app/edit_box.h"
 
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QtMath>
 
+#include "kestova/app/box_line_layout.h"
 #include "qtwidgets/gbk_text.h"
 
 namespace kestova {
@@ -13,6 +18,10 @@ using qtwidgets::QStringToEditText;
 using qtwidgets::QStringToGbk;
 
 CEditBox::CEditBox(QWidget* parent) : QPlainTextEdit(parent) {
+    auto* text = new QTextDocument(this);
+    m_layout = new CBoxLineLayout(text);
+    text->setDocumentLayout(m_layout);
+    setDocument(text);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setWordWrapMode(QTextOption::NoWrap);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -93,6 +102,36 @@ void CEditBox::MoveCaretToEnd() {
     cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void CEditBox::SetBoxLines(bool on) {
+    m_boxLines = on;
+    m_layout->SetBoxLines(on, font());
+    // A line's selection is painted as tall as the font's line, over the
+    // lines next to it: a see-through highlight under the usual text colour
+    // keeps their characters readable.
+    QPalette colours = palette();
+    if (on) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            QColor highlight = colours.color(group, QPalette::Highlight);
+            highlight.setAlpha(80);
+            colours.setColor(group, QPalette::Highlight, highlight);
+            colours.setColor(group, QPalette::HighlightedText,
+                             colours.color(group, QPalette::Text));
+        }
+    } else {
+        colours = QPalette();
+    }
+    setPalette(colours);
+}
+
+int CEditBox::LineHeight() const {
+    return m_layout->BoxLines() ? m_layout->LineHeight() : qCeil(QFontMetricsF(font()).height());
+}
+
+void CEditBox::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_boxLines) m_layout->SetBoxLines(true, font());
 }
 
 }  // namespace kestova

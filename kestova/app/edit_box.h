@@ -10,6 +10,8 @@
 
 namespace kestova {
 
+class CBoxLineLayout;
+
 class CEditBox : public QPlainTextEdit {
     Q_OBJECT
 
@@ -32,6 +34,15 @@ public:
     // Caret at the end of the text with an empty selection, scrolled into view.
     void MoveCaretToEnd();
 
+    // Lines exactly as tall as the font's box-drawing glyphs, so that the
+    // lines of a box-drawn table join; off by default.
+    void SetBoxLines(bool on);
+    // Pixels from the top of one line to the next.
+    int LineHeight() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
 signals:
     // The user changed the text (typing, paste, cut, undo); not sent when the
     // program sets it.
@@ -47,6 +58,8 @@ private:
     std::string m_synced;  // GBK text last set or read, valid while !m_dirty
     bool m_dirty = false;
     bool m_settingText = false;
+    bool m_boxLines = false;
+    CBoxLineLayout* m_layout;
     int m_firstVisibleLine = 0;
 };
 

@@ -159,6 +159,8 @@ void CTrendDlg::CreateControls() {
     m_editResults->setObjectName(QStringLiteral("edit1000"));
     m_editResults->setGeometry(DialogRect(465, 124, 206, 234));
     m_editResults->setFont(EditFont());
+    // The latest-draw table is drawn with box characters, line under line.
+    m_editResults->SetBoxLines(true);
     add(m_editResults);
 
     add(AddButton(IDC_LATEST_DRAWS, "最后开奖", 608, 108, 34, 12));

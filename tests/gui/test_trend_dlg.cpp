@@ -800,7 +800,7 @@ void TestTrendDlg::chartFollowsEveryScroll() {
     box->verticalScrollBar()->setValue(how == "smaller" ? box->verticalScrollBar()->maximum() : 60);
     const int before = box->FirstVisibleLine();
     QVERIFY(before >= 60);
-    const int visible = box->viewport()->height() / box->fontMetrics().lineSpacing();
+    const int visible = box->viewport()->height() / box->LineHeight();
 
     CChartPaintCounter paints;
     QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QtTest>
 #include <memory>
 
@@ -134,6 +135,7 @@ private slots:
     void updateAllDisablesReload();
     void updateFromFileAddress();
     void latestDraws();
+    void latestDrawsBoxLinesJoin();
 
 private:
     void MakeDialog();
@@ -355,6 +357,63 @@ void TestTrendDlgHandlers::latestDraws() {
     // The table is the box's own text; the member keeps the rows of the last of
     // the eight queries (the empty 7LC table).
     QCOMPARE(m_dlg->State().m_strResults, std::string());
+}
+
+// The table's verticals run unbroken from line to line in the results box,
+// and its columns stand one under the other.
+void TestTrendDlgHandlers::latestDrawsBoxLinesJoin() {
+    InsertDraws();
+    MakeDialog();
+    Click(CTrendDlg::IDC_LATEST_DRAWS);
+    CEditBox* box = Results();
+    box->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    const QImage image = box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QByteArray dir = qgetenv("KESTOVA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        image.save(QString::fromLocal8Bit(dir) + "/latest_draws.png");
+        image.copy(0, 0, 300, 140)
+            .scaled(900, 420)
+            .save(QString::fromLocal8Bit(dir) + "/latest_draws_x3.png");
+        box->selectAll();
+        box->viewport()
+            ->grab()
+            .toImage()
+            .copy(0, 0, 300, 140)
+            .scaled(900, 420)
+            .save(QString::fromLocal8Bit(dir) + "/latest_draws_selected_x3.png");
+        box->moveCursor(QTextCursor::Start);
+    }
+
+    // Every line is 48 GBK bytes: 288 pixels of a font whose Chinese and box
+    // characters are two digits wide.
+    const QFontMetrics metrics(box->font());
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
+        if (!block.text().isEmpty()) QCOMPARE(metrics.horizontalAdvance(block.text()), 288);
+
+    // The left border: ink in every pixel row from the middle of line 1 to
+    // the middle of line 10, within a band three pixels wide (the stem is
+    // smoothed over two columns); a gap between lines is the white background.
+    auto middle = [box](int line) {
+        QTextCursor cursor(box->document()->findBlockByNumber(line));
+        return box->cursorRect(cursor).center().y();
+    };
+    const int top = middle(1), bottom = middle(10);
+    QVERIFY(bottom < image.height());
+    auto inked = [&image](int x, int y) {
+        for (int dx = 0; dx < 3; ++dx)
+            if (qGray(image.pixel(x + dx, y)) < 200) return true;
+        return false;
+    };
+    bool joined = false;
+    for (int x = 0; x < 30 && !joined; ++x) {
+        joined = true;
+        for (int y = top; y <= bottom && joined; ++y) joined = inked(x, y);
+    }
+    QVERIFY2(joined, qPrintable(QString("no unbroken vertical from y %1 to %2, line height %3")
+                                    .arg(top)
+                                    .arg(bottom)
+                                    .arg(box->LineHeight())));
 }
 
 QTEST_MAIN(TestTrendDlgHandlers)
