@@ -105,9 +105,14 @@ fuzz)
     install_packages
     TARGETS=${2:-all}
     SECONDS_EACH=${3:-20}
-    CC=clang CXX=clang++ build "$ROOT/build/fuzz" Debug -DKESTOVA_FUZZ=ON -DKESTOVA_TESTS=OFF \
-        -DKESTOVA_GUI=OFF -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
     [ "$TARGETS" = all ] && TARGETS=$(cat "$ROOT/tests/fuzz/targets.txt")
+    # shellcheck disable=SC2086
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ROOT/build/fuzz" -DCMAKE_BUILD_TYPE=Debug $LAUNCHER \
+        -DKESTOVA_FUZZ=ON -DKESTOVA_TESTS=OFF -DKESTOVA_GUI=OFF -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
+    # Only the targets: the programs are not needed here.
+    # shellcheck disable=SC2046
+    cmake --build "$ROOT/build/fuzz" -j"$JOBS" --target $(printf 'fuzz_%s ' $TARGETS)
     sanitizer_options
     for t in $TARGETS; do
         run_fuzzer "$t" "$SECONDS_EACH"
