@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "kestova/app/qpainter_canvas.h"
+#include "kestova/render/qpainter_canvas.h"
 #endif
 
 #include <cstdio>

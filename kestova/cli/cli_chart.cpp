@@ -16,7 +16,7 @@
 #include <QImage>
 #include <QString>
 
-#include "kestova/app/qpainter_canvas.h"
+#include "kestova/render/qpainter_canvas.h"
 #endif
 
 namespace kestova::cli {

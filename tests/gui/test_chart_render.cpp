@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QtTest>
 
-#include "kestova/app/qpainter_canvas.h"
 #include "kestova/charts/chart.h"
+#include "kestova/render/qpainter_canvas.h"
 
 using namespace kestova;
 

@@ -1,5 +1,5 @@
 // The chart canvas on QPainter and the chart image rendering.
-#include "kestova/app/qpainter_canvas.h"
+#include "kestova/render/qpainter_canvas.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
