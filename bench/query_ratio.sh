@@ -1,7 +1,9 @@
 #!/bin/sh
 # kestova-cli query over 1,000,000 draws of seven numbers, plain and with TOP,
 # against the sqlite3 shell printing the same rows; both write to /dev/null.
-# Prints the best of three runs of each and the ratio (goal: at most 1.5).
+# Prints the best of three runs of each and the ratio (goal for the streamed
+# plain query: at most 1.0), and kestova-cli's peak memory (goal without TOP:
+# under 30 MB).
 #   sh bench/query_ratio.sh BUILD_DIR
 set -eu
 
@@ -40,17 +42,25 @@ best_of() {
     echo "$best"
 }
 
-compare() {  # name kestova-sql shell-sql
+# peak_kb CMD...: the peak resident memory of a run, in kilobytes.
+peak_kb() {
+    python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
+}
+
+compare() {  # name kestova-sql shell-sql goal
     rows=$("$CLI" --dir "$WORK" query "$2" | wc -l)
     [ "$rows" -eq 1000000 ] || { echo "query_ratio: $1 gave $rows rows" >&2; exit 1; }
     ours=$(best_of "$CLI" --dir "$WORK" query "$2")
     theirs=$(best_of "$SHELL_DB" -separator ' ' "$WORK/DLT.db" "$3")
-    awk -v n="$1" -v a="$ours" -v b="$theirs" 'BEGIN {
+    peak=$(peak_kb "$CLI" --dir "$WORK" query "$2")
+    awk -v n="$1" -v a="$ours" -v b="$theirs" -v g="$4" -v m="$peak" 'BEGIN {
         r = a / b
-        printf "%-13s kestova-cli %.3f s  sqlite3 %.3f s  ratio %.2f  (goal <= 1.5: %s)\n",
-               n, a / 1e9, b / 1e9, r, (r <= 1.5 ? "met" : "MISSED") }'
+        printf "%-13s kestova-cli %.3f s  sqlite3 %.3f s  ratio %.2f  (goal <= %s: %s)  peak %.1f MB\n",
+               n, a / 1e9, b / 1e9, r, g, (r <= g ? "met" : "MISSED"), m / 1024 }'
 }
 
-compare plain "select h1,h2,h3,h4,h5,l1,l2 from big" "select h1,h2,h3,h4,h5,l1,l2 from big"
+compare plain "select h1,h2,h3,h4,h5,l1,l2 from big" "select h1,h2,h3,h4,h5,l1,l2 from big" 1.0
 compare top_reversed "select top 1000000 h1,h2,h3,h4,h5,l1,l2 from big order by qs desc" \
-    "select h1,h2,h3,h4,h5,l1,l2 from big order by qs desc"
+    "select h1,h2,h3,h4,h5,l1,l2 from big order by qs desc" 1.5
