@@ -532,6 +532,32 @@ bool CAdoDatabase::LastErrorStopsUpdates() const {
     }
 }
 
+bool CAdoDatabase::BeginTransaction() { return RunControl("BEGIN"); }
+
+bool CAdoDatabase::Commit() { return RunControl("COMMIT"); }
+
+void CAdoDatabase::Rollback() {
+    Impl& d = *m_impl;
+    if (!d.db || sqlite3_get_autocommit(d.db)) return;
+    CloseResultSet();
+    sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool CAdoDatabase::RunControl(const char* sql) {
+    Impl& d = *m_impl;
+    m_errorText.clear();
+    m_sqlState.clear();
+    if (!d.db) return false;
+    CloseResultSet();
+    const int rc = sqlite3_exec(d.db, sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
+    const DbError e = SqliteError(d.db, sqlite3_extended_errcode(d.db));
+    m_errorText = ErrorText(e);
+    m_sqlState = e.sqlState;
+    d.lastFailureCode = rc & 0xff;
+    return false;
+}
+
 bool CAdoDatabase::Checkpoint() {
     Impl& d = *m_impl;
     if (!d.db || d.readOnly) return false;

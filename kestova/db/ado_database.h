@@ -69,12 +69,19 @@ public:
     // that the next statement would meet as well: the database is busy or
     // locked after the retries, read-only, full, unreadable or damaged.
     bool LastErrorStopsUpdates() const;
+    // One transaction around the statements that follow, ended by Commit or
+    // Rollback. False (with the error text) when it cannot be begun or ended.
+    bool BeginTransaction();
+    bool Commit();
+    void Rollback();
     // Folds the write-ahead log back into the database file and empties it,
     // so that it takes no room until the next change. False when some of it
     // could not be folded (another reader, a full disk); the next try goes on.
     bool Checkpoint();
 
 private:
+    bool RunControl(const char* sql);  // BEGIN, COMMIT: outside the statement cache
+
     struct Impl;
     Impl* m_impl;
     std::string m_errorText;

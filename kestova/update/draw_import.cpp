@@ -69,6 +69,26 @@ std::string RunStatement(CAdoDatabase& db, const std::string& sql,
     return text;
 }
 
+// Whether the lines that the import will offer come in ascending issue order
+// (equal issues included). Leaves the file at its start.
+bool OfferedInAscendingOrder(FILE* file, int storedIssue, size_t wanted) {
+    char buffer[kLineRead + 1];
+    bool ascending = true;
+    bool first = true;
+    int last = 0;
+    while (ascending && std::fgets(buffer, kLineRead, file)) {
+        const std::vector<std::string_view> fields = SplitFields(std::string_view(buffer));
+        if (fields.size() < wanted) continue;
+        const int issue = common::LeadingInt(std::string(fields[0]));
+        if (!(issue > storedIssue)) continue;
+        ascending = first || issue >= last;
+        first = false;
+        last = issue;
+    }
+    std::rewind(file);
+    return ascending;
+}
+
 }  // namespace
 
 int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& path,
@@ -110,6 +130,14 @@ int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& pat
     const std::string insert = InsertStatement(info);
     const std::string progressFormat = common::Utf8ToGbk(info.progressFormat);
     const size_t wanted = static_cast<size_t>(info.fields);
+    // Each row is committed as it is stored, so an import that stops half way
+    // (a killed process, a database that refuses every row) keeps its rows
+    // and the next one goes on from the newest of them. That loses nothing
+    // only while the new lines ascend: for a file in any other order the
+    // rows are stored in one transaction, kept whole or not at all.
+    const bool oneTransaction = !OfferedInAscendingOrder(file, storedIssue, wanted) &&
+                                !database.IsReadOnly() && database.BeginTransaction();
+    bool stopped = false;
     int count = 0;
     char buffer[kLineRead + 1];
     std::vector<DbParam> params;
@@ -130,14 +158,24 @@ int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& pat
         // A refused row has been told; the import goes on. A
         // database that refuses every row (locked by another program after
         // the retries, read-only, full) has been shown once and stops this
-        // game's import: the rows stored so far stay, and the next update
-        // goes on from the newest of them.
+        // game's import.
         RunStatement(database, insert, params, messages, observer);
         ++count;
         progress.SetCaption(ProgressText(progressFormat, count));
-        if (database.LastErrorStopsUpdates()) break;
+        if (database.LastErrorStopsUpdates()) {
+            stopped = true;
+            break;
+        }
     }
     std::fclose(file);
+    if (oneTransaction) {
+        if (stopped) {
+            database.Rollback();
+        } else if (!database.Commit()) {
+            messages.ShowMessage(database.GetErrorText());
+            database.Rollback();
+        }
+    }
     // The log of this import's commits goes back into the database file now
     // rather than waiting for more, so it takes no room on the disk; a fold
     // that failed for want of space is done again by the next import.

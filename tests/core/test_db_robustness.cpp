@@ -291,3 +291,36 @@ TEST(DbRobustness, FullDiskStopsTheImportAndTheLogIsFoldedBackOnceThereIsRoom) {
     EXPECT_EQ(st.st_size, 0);
     EXPECT_EQ(kestova::RunQuery(state, "select qs from p3 where qs = '07800'"), "07800\r\n");
 }
+
+TEST(DbRobustness, FileInAnyOrderStoppedHalfWayLosesNoDraw) {
+    testsupport::CTempWorkDir dir;
+    CSmallDisk disk("6m");
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a file system here (needs root)";
+    const std::string db = disk.Path() + "/DLT.db";
+    testsupport::CreateDrawDatabase(db);
+    // About 200 KB free: room for the rows, not for a log page per row.
+    const std::string filler = disk.Path() + "/filler";
+    {
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int i = 0; i < (6 * 1024 - 200) / 4; ++i) out << block;
+    }
+    // The newest draw first.
+    std::string lines;
+    for (int i = 799; i >= 0; --i) lines += PickThreeLines(7001 + i, 1);
+    testsupport::WriteFileBytes("p3.txt", lines);
+    CFakeHost host;
+    kestova::CTrendState state(host);
+    ASSERT_TRUE(state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db));
+    ImportDrawFile(state, GameCode::P3, "p3.txt");
+    EXPECT_LE(host.messages.size(), 1u);
+    const int kept = Count(state, "p3");
+    EXPECT_TRUE(kept == 0 || kept == 800) << kept << " rows kept";
+
+    // Whatever the first run managed, the next one with room stores every draw.
+    std::filesystem::remove(filler);
+    host.messages.clear();
+    ImportDrawFile(state, GameCode::P3, "p3.txt");
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    EXPECT_EQ(Count(state, "p3"), 800);
+}
