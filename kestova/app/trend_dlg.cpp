@@ -13,15 +13,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/gbk.h"
 #include "common/ini_file.h"
 #include "kestova/analysis/analysis.h"
 #include "kestova/app/edit_box.h"
 #include "kestova/app/fonts.h"
+#include "kestova/app/parameter_dlg.h"
 #include "kestova/app/program_launcher.h"
 #include "kestova/app/report_viewer.h"
 #include "kestova/app/run_query.h"
 #include "kestova/charts/chart.h"
 #include "kestova/controls/flat_button.h"
+#include "kestova/db/declared_parameters.h"
 #include "kestova/render/qpainter_canvas.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/downloader.h"
@@ -350,10 +353,27 @@ void CTrendDlg::PaintChart(QPainter& painter) {
 
 // --- Query box and command list ----------------------------------------------
 
+// The values of the parameters the statement declares (PARAMETERS), asked in
+// a dialog; false when the user cancels or a value does not fit its type.
+bool CTrendDlg::AskDeclaredParameters(const std::string& sql, std::vector<DbParam>& params) {
+    std::vector<CDeclaredParameter> declared;
+    SqlError error;
+    // A statement that does not translate fails with its own error when it runs.
+    if (!DeclaredParametersOf(common::GbkToUtf8(sql), declared, error) || declared.empty())
+        return true;
+    std::vector<std::string> values;
+    if (!CParameterDlg::Ask(this, declared, values)) return false;
+    if (DeclaredParams(declared, values, params, error)) return true;
+    qtwidgets::CMessageBox::Show(this, common::Utf8ToGbk(error.Text()));
+    return false;
+}
+
 void CTrendDlg::OnButtonQuery() {
     PullMembers();
     const std::string sql = m_state.m_strSql;
-    RunQuery(m_state, sql);
+    std::vector<DbParam> params;
+    if (!AskDeclaredParameters(sql, params)) return;  // cancelled: nothing runs
+    RunQuery(m_state, sql, params);
     PushMembers();
     DrawChart();
     m_editResults->setFocus();

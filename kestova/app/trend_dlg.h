@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kestova/analysis/report_output.h"
 #include "kestova/app/trend_state.h"
+#include "kestova/db/ado_database.h"
 #include "kestova/db/feedback.h"
 #include "kestova/db/games.h"
 #include "kestova/db/working_folder.h"
@@ -101,6 +103,8 @@ public:
 
     // Handlers of the query box and command list.
     void OnButtonQuery();
+    // The values of the statement's PARAMETERS, asked in a dialog; false: run nothing.
+    bool AskDeclaredParameters(const std::string& sql, std::vector<DbParam>& params);
     void LoadCommandList();
     void LoadCommandSql();
     void OnRemoveTabs();

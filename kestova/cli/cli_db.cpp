@@ -2,7 +2,6 @@
 // query (the statement's rows as the results box would show them) and import.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +13,7 @@
 #include "kestova/cli/cli_output.h"
 #include "kestova/cli/commands.h"
 #include "kestova/db/access_sql.h"
+#include "kestova/db/declared_parameters.h"
 #include "kestova/db/games.h"
 #include "kestova/db/query.h"
 #include "kestova/setup/working_folder_setup.h"
@@ -88,30 +88,20 @@ bool DeclaredValues(const std::string& sql, const std::vector<std::string>& give
     // A statement that does not translate fails with its own error when it runs.
     if (!DeclaredParametersOf(sql, declared, error)) return true;
     std::vector<bool> used(given.size(), false);
-    std::vector<std::pair<int, DbParam>> numbered;
+    std::vector<std::string> values;
     for (const CDeclaredParameter& p : declared) {
         const std::string* value = nullptr;
-        for (size_t i = 0; i < given.size(); ++i) {
-            size_t eq = given[i].find('=');
-            if (common::EqualsNoCaseAscii(given[i].substr(0, eq), p.name)) {
+        for (size_t i = 0; i < given.size(); ++i)
+            if (common::EqualsNoCaseAscii(given[i].substr(0, given[i].find('=')), p.name)) {
                 value = &given[i];
                 used[i] = true;
             }
-        }
         if (!value) {
             UsageError("query: no value given for the parameter [" + p.name + "] (--param " +
                        p.name + "=VALUE)");
             return false;
         }
-        bool number = false;
-        std::string bound;
-        if (!DeclaredParameterValue(p, value->substr(value->find('=') + 1), number, bound, error)) {
-            std::cerr << "kestova-cli: query: " << error.description << "\n";
-            return false;
-        }
-        if (p.index == 0) continue;  // declared but not used by the statement
-        bound = common::Utf8ToGbk(bound);
-        numbered.push_back({p.index, number ? DbParam::Number(bound) : DbParam::Text(bound)});
+        values.push_back(value->substr(value->find('=') + 1));
     }
     for (size_t i = 0; i < given.size(); ++i)
         if (!used[i]) {
@@ -119,9 +109,10 @@ bool DeclaredValues(const std::string& sql, const std::vector<std::string>& give
                        given[i].substr(0, given[i].find('=')) + "]");
             return false;
         }
-    std::sort(numbered.begin(), numbered.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& n : numbered) params.push_back(std::move(n.second));
+    if (!DeclaredParams(declared, values, params, error)) {
+        std::cerr << "kestova-cli: query: " << error.description << "\n";
+        return false;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
@@ -14,6 +15,7 @@
 #include "common/gbk.h"
 #include "kestova/analysis/report_output.h"
 #include "kestova/app/edit_box.h"
+#include "kestova/app/parameter_dlg.h"
 #include "kestova/app/program_launcher.h"
 #include "kestova/app/trend_dlg.h"
 #include "kestova/controls/flat_button.h"
@@ -136,6 +138,7 @@ private slots:
     void updateFromFileAddress();
     void latestDraws();
     void latestDrawsBoxLinesJoin();
+    void declaredParameters();
 
 private:
     void MakeDialog();
@@ -414,6 +417,48 @@ void TestTrendDlgHandlers::latestDrawsBoxLinesJoin() {
                                     .arg(top)
                                     .arg(bottom)
                                     .arg(box->LineHeight())));
+}
+
+// PARAMETERS: the query button asks each declared value in the real dialog
+// (its name as the label), binds it, and runs nothing when the user cancels.
+void TestTrendDlgHandlers::declaredParameters() {
+    MakeDialog();
+    Sql()->setPlainText("insert into dlt values ('24001','2024-01-01',1,2,3,4,5,6,7,'')");
+    Click(CTrendDlg::IDC_QUERY);
+    Sql()->setPlainText(QString::fromUtf8(
+        "PARAMETERS [期号] Text, n Long; SELECT qs, h1 FROM dlt WHERE qs = [期号] AND h2 > n"));
+    QStringList labels;
+    kestova::CParameterDlg::SetAnswerHook([&](kestova::CParameterDlg& dlg) {
+        for (const QLabel* label : dlg.findChildren<QLabel*>()) labels << label->text();
+        dlg.Edit(0)->setText("24001");
+        dlg.Edit(1)->setText("1");
+        dlg.accept();
+    });
+    Click(CTrendDlg::IDC_QUERY);
+    QCOMPARE(labels, QStringList({QString::fromUtf8("期号"), "n"}));
+    QCOMPARE(Results()->TextGbk(), std::string("24001 1\r\n"));
+    QVERIFY(CMessageBox::TakeRecorded().isEmpty());
+
+    // Cancel: nothing runs, the results stay.
+    kestova::CParameterDlg::SetAnswerHook([](kestova::CParameterDlg& dlg) { dlg.reject(); });
+    Sql()->setPlainText("parameters q text; delete from dlt where qs = q");
+    Click(CTrendDlg::IDC_QUERY);
+    QCOMPARE(Results()->TextGbk(), std::string("24001 1\r\n"));
+
+    // A value that does not fit its type: a message, nothing runs.
+    kestova::CParameterDlg::SetAnswerHook([](kestova::CParameterDlg& dlg) {
+        dlg.Edit(0)->setText("x");
+        dlg.accept();
+    });
+    Sql()->setPlainText("parameters n long; delete from dlt where h1 > n");
+    Click(CTrendDlg::IDC_QUERY);
+    const QStringList messages = CMessageBox::TakeRecorded();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains("[n] (LONG)"), qPrintable(messages[0]));
+    kestova::CParameterDlg::SetAnswerHook(nullptr);
+    Sql()->setPlainText("select count(*) from dlt");
+    Click(CTrendDlg::IDC_QUERY);
+    QCOMPARE(Results()->TextGbk(), std::string("1\r\n"));
 }
 
 QTEST_MAIN(TestTrendDlgHandlers)

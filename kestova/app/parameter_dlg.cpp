@@ -1,0 +1,55 @@
+// The dialog that asks a statement's declared parameters.
+#include "kestova/app/parameter_dlg.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "kestova/app/fonts.h"
+#include "qtwidgets/message_box.h"
+
+namespace kestova {
+
+std::function<void(CParameterDlg&)> CParameterDlg::s_answerHook;
+
+CParameterDlg::CParameterDlg(const std::vector<CDeclaredParameter>& declared, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(qtwidgets::CMessageBox::Caption());
+    setFont(DialogFont());
+    auto* form = new QFormLayout(this);
+    for (size_t i = 0; i < declared.size(); ++i) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString("parameter%1").arg(i));
+        form->addRow(new QLabel(QString::fromStdString(declared[i].name), this), edit);
+        m_edits.push_back(edit);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+}
+
+std::vector<std::string> CParameterDlg::Values() const {
+    std::vector<std::string> values;
+    for (const QLineEdit* edit : m_edits) values.push_back(edit->text().toStdString());
+    return values;
+}
+
+bool CParameterDlg::Ask(QWidget* parent, const std::vector<CDeclaredParameter>& declared,
+                        std::vector<std::string>& values) {
+    CParameterDlg dialog(declared, parent);
+    if (s_answerHook)
+        s_answerHook(dialog);
+    else
+        dialog.exec();
+    if (dialog.result() != QDialog::Accepted) return false;
+    values = dialog.Values();
+    return true;
+}
+
+void CParameterDlg::SetAnswerHook(std::function<void(CParameterDlg&)> hook) {
+    s_answerHook = std::move(hook);
+}
+
+}  // namespace kestova
