@@ -28,6 +28,7 @@
 #include "kestova/render/qpainter_canvas.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/downloader.h"
+#include "kestova/update/feed_client.h"
 #include "kestova/update/latest_draws.h"
 #include "qtwidgets/dialog_units.h"
 #include "qtwidgets/gbk_text.h"
@@ -75,6 +76,8 @@ CTrendDlg::CTrendDlg(IProgramLauncher* launcher, QWidget* parent)
       m_viewer(m_ownViewer.get()),
       m_ownDownloader(std::make_unique<CCurlDownloader>()),
       m_downloader(m_ownDownloader.get()),
+      m_ownFeedClient(std::make_unique<CCurlFeedClient>()),
+      m_feedClient(m_ownFeedClient.get()),
       m_ownClock(std::make_unique<CSystemClock>()),
       m_clock(m_ownClock.get()) {
     InitKestovaResources();
@@ -84,6 +87,8 @@ CTrendDlg::CTrendDlg(IProgramLauncher* launcher, QWidget* parent)
     }
     // Downloads keep the window painting (caption, chart) but take no input.
     m_ownDownloader->SetPump(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    m_ownFeedClient->SetPump(
         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     setWindowTitle(QString::fromUtf8("Zuvo 彩票-走势分析"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -206,6 +211,11 @@ void CTrendDlg::SetReportViewer(IReportViewer* viewer) {
 
 void CTrendDlg::SetDownloader(IDownloader* downloader) {
     m_downloader = downloader ? downloader : m_ownDownloader.get();
+}
+
+void CTrendDlg::SetFeedClient(IFeedClient* client, const FeedOptions& options) {
+    m_feedClient = client ? client : m_ownFeedClient.get();
+    m_feedOptions = options;
 }
 
 void CTrendDlg::SetClock(IClock* clock) { m_clock = clock ? clock : m_ownClock.get(); }
@@ -465,17 +475,26 @@ void CTrendDlg::OnBackAreaIndex() {
     PushMembers();
 }
 
+// A failed download keeps the earlier draw file and table; the player is told
+// once, after the update, so that an old history never passes for a current one.
 void CTrendDlg::OnUpdateGame(GameCode game) {
     CWindowQueryMirror mirror(m_state);
-    UpdateGameDraws({m_state.m_database, *m_downloader, *this, *this, &mirror, m_folder}, game);
+    const auto failures = UpdateGameDraws({m_state.m_database, *m_downloader, *this, *this, &mirror,
+                                           m_folder, m_feedClient, m_feedOptions},
+                                          game);
+    // The game's own button pressed without a source to fetch from says why.
+    const std::string message = DownloadFailureMessage(failures, true);
+    if (!message.empty()) ShowMessage(message);
 }
 
 void CTrendDlg::OnUpdateAll() {
     CFlatButton* reload = m_buttons.at(IDC_RELOAD);
     reload->setEnabled(false);
     CWindowQueryMirror mirror(m_state);
-    UpdateAllDraws({m_state.m_database, *m_downloader, *this, *this, &mirror, m_folder});
+    const auto failures = UpdateAllDraws({m_state.m_database, *m_downloader, *this, *this, &mirror,
+                                          m_folder, m_feedClient, m_feedOptions});
     reload->setEnabled(true);
+    if (AnyDownloadFailed(failures)) ShowMessage(DownloadFailureMessage(failures, true));
 }
 
 void CTrendDlg::OnShowLatestDraws() {

@@ -17,6 +17,7 @@
 #include "kestova/db/feedback.h"
 #include "kestova/db/games.h"
 #include "kestova/db/working_folder.h"
+#include "kestova/update/feed_update.h"
 #include "qtwidgets/dialog_window.h"
 
 class QComboBox;
@@ -29,6 +30,7 @@ class CEditBox;
 class CFlatButton;
 class IClock;
 class IDownloader;
+class IFeedClient;
 class IProgramLauncher;
 
 class CTrendDlg : public qtwidgets::CDialogWindow, public ITrendHost, public IProgress {
@@ -95,6 +97,8 @@ public:
     // ones (desktop viewer, libcurl, system clock). Not owned.
     void SetReportViewer(IReportViewer* viewer);
     void SetDownloader(IDownloader* downloader);
+    // The feed client and its paging (tests: the local server, no pause).
+    void SetFeedClient(IFeedClient* client, const FeedOptions& options);
     void SetClock(IClock* clock);
 
     CTrendState& State() { return m_state; }
@@ -149,6 +153,9 @@ private:
     IReportViewer* m_viewer;
     std::unique_ptr<IDownloader> m_ownDownloader;
     IDownloader* m_downloader;
+    std::unique_ptr<IFeedClient> m_ownFeedClient;
+    IFeedClient* m_feedClient;
+    FeedOptions m_feedOptions;
     std::unique_ptr<IClock> m_ownClock;
     IClock* m_clock;
     bool m_endedDuringInit = false;

@@ -1,5 +1,6 @@
 // kestova-cli update and latest: the update buttons and the latest-draw button
-// without a window. Captions become progress lines on stderr.
+// without a window. Captions become progress lines on stderr; the failed
+// downloads are named there and give the exit status 3.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,12 +11,45 @@
 #include "kestova/cli/cli_output.h"
 #include "kestova/cli/commands.h"
 #include "kestova/update/download_draws.h"
+#include "kestova/update/feed_client.h"
 #include "kestova/update/latest_draws.h"
 
 namespace kestova::cli {
 namespace {
 
-int RunUpdate(const std::vector<std::string>& args) {
+// Reads "--pages N" (1 to 1000) out of args; false with a usage error.
+bool TakePages(std::vector<std::string>& args, int& pages, int& status) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string value;
+        if (args[i] == "--pages" && i + 1 < args.size()) {
+            value = args[i + 1];
+            args.erase(args.begin() + i, args.begin() + i + 2);
+        } else if (args[i].rfind("--pages=", 0) == 0) {
+            value = args[i].substr(8);
+            args.erase(args.begin() + i);
+        } else if (args[i] == "--pages") {
+            status = UsageError("--pages needs a number");
+            return false;
+        } else {
+            continue;
+        }
+        if (value.empty() || value.size() > 4 ||
+            value.find_first_not_of("0123456789") != std::string::npos || std::stoi(value) < 1 ||
+            std::stoi(value) > 1000) {
+            status = UsageError("--pages takes a number from 1 to 1000");
+            return false;
+        }
+        pages = std::stoi(value);
+        return true;
+    }
+    return true;
+}
+
+int RunUpdate(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    FeedOptions options;
+    int status = 0;
+    if (!TakePages(args, options.maxPages, status)) return status;
     if (args.size() > 1) return UsageError("update takes at most one game");
     const std::string which = args.empty() ? "all" : args[0];
     std::optional<GameCode> game;
@@ -30,22 +64,62 @@ int RunUpdate(const std::vector<std::string>& args) {
     if (!OpenWorkingDatabase(db)) return 1;
     CStderrProgress progress(true);
     CStderrMessages messages;
-    if (DrawSiteBaseUrl().empty())
-        std::cerr << "kestova-cli: no BaseUrl in section [Update] of Kestova.ini; "
-                     "importing the draw files already in draws/\n";
 
     CCurlDownloader downloader;
+    CCurlFeedClient feedClient;
     std::vector<DownloadFailure> failures =
-        game ? UpdateGameDraws({db, downloader, progress, messages}, *game)
-             : UpdateAllDraws({db, downloader, progress, messages});
-    // The window stays silent about a failed download; a script wants to know.
-    for (const DownloadFailure& f : failures)
-        std::cerr << "kestova-cli: download failed (the import read the draw file already "
-                     "there, if any): "
-                  << common::GbkToUtf8(f.url) << ": " << f.error << "\n";
-    // A missed download leaves the earlier file, as the window does; a statement
-    // of an import that failed (shown on stderr) left draws unstored.
-    return messages.Count() == 0 ? 0 : 1;
+        game ? UpdateGameDraws({db, downloader, progress, messages, nullptr, CWorkingFolder(),
+                                &feedClient, options},
+                               *game)
+             : UpdateAllDraws({db, downloader, progress, messages, nullptr, CWorkingFolder(),
+                               &feedClient, options});
+    for (const DownloadFailure& f : failures) {
+        if (f.noSource) {
+            std::cerr << "kestova-cli: " << Game(f.game).code << " skipped: " << f.error << "\n";
+            continue;
+        }
+        std::cerr << "kestova-cli: download failed for " << Game(f.game).code;
+        if (!f.url.empty()) std::cerr << " (" << common::GbkToUtf8(f.url) << ")";
+        std::cerr << ": " << f.error << "\n";
+    }
+    // A statement of an import that failed (shown on stderr) left draws
+    // unstored: 1. Otherwise a failed download or feed: its own status, so
+    // that a script can tell a stale history from a current one.
+    if (messages.Count() != 0) return 1;
+    return AnyDownloadFailed(failures) ? kExitDownloadFailed : 0;
+}
+
+// Prints what a feed offers, in the draw file's line form, oldest first,
+// touching neither the draw files nor the database: for checking a source by hand.
+int RunFeed(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    FeedOptions options;
+    options.maxPages = 1;
+    int status = 0;
+    if (!TakePages(args, options.maxPages, status)) return status;
+    if (args.size() != 1) return UsageError("feed takes one game");
+    const std::optional<GameCode> game = ParseGameCode(args[0]);
+    if (!game)
+        return UsageError("unknown game '" + args[0] + "' (DLT, SSQ, 3D, P3, P5, 7XC or 7LC)");
+    if (!FeedGame(*game))
+        return UsageError(std::string(Game(*game).code) + " has no national feed");
+
+    CCurlFeedClient client;
+    const FeedFetch fetch = FetchFeedPages(client, *game, options);
+    if (!fetch.ok) {
+        std::cerr << "kestova-cli: feed of " << Game(*game).code << " ("
+                  << common::GbkToUtf8(FeedPageUrl(*game, 1, options.pageSize))
+                  << ") failed: " << fetch.error << "\n";
+        return kExitDownloadFailed;
+    }
+    for (const FeedDraw& draw : fetch.draws) std::cout << FeedDrawLine(*game, draw);
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "kestova-cli: cannot write the output\n";
+        return 1;
+    }
+    std::cerr << fetch.draws.size() << " draws on " << fetch.pagesRead << " page(s)\n";
+    return 0;
 }
 
 int RunLatest(const std::vector<std::string>& args) {
@@ -59,10 +133,16 @@ int RunLatest(const std::vector<std::string>& args) {
 }
 
 const CCommandRegistrar kUpdate(
-    {"update", "update [GAME|all]",
-     "fetch the draw files of all games (or of GAME) from BaseUrl into draws/ "
-     "and import the new draws; progress on stderr",
+    {"update", "update [GAME|all] [--pages N]",
+     "fetch the new draws of all games (or of GAME) from the draw-file site of BaseUrl or "
+     "from the operators' feeds (at most N pages of a feed, default 10) and import them; "
+     "progress on stderr; exit 3 when a download or feed failed",
      RunUpdate});
+const CCommandRegistrar kFeed(
+    {"feed", "feed GAME [--pages N]",
+     "print the draws the operator's feed offers for GAME (the first N pages, default 1) "
+     "as lines of a draw file, oldest first; changes nothing",
+     RunFeed});
 const CCommandRegistrar kLatest({"latest", "latest",
                                  "print the table of the latest draw of every game", RunLatest});
 

@@ -9,7 +9,8 @@
 namespace kestova::cli {
 
 // Runs a subcommand on its arguments (after the subcommand's name), in the
-// working folder; returns the process exit code (0 ok, 1 failure, 2 wrong use).
+// working folder; returns the process exit code (0 ok, 1 failure, 2 wrong use,
+// kExitDownloadFailed).
 using CommandFunction = std::function<int(const std::vector<std::string>& args)>;
 
 struct Command {
@@ -18,6 +19,10 @@ struct Command {
     std::string summary;  // one line for --help
     CommandFunction run;
 };
+
+// Exit status of update and feed when a download or a feed failed (and no
+// import statement did): the history may be older than it looks.
+constexpr int kExitDownloadFailed = 3;
 
 std::vector<Command>& Commands();
 

@@ -66,6 +66,11 @@ void PrintHelp() {
             std::cout << "\n" << std::string(40, ' ');
         std::cout << c.summary << "\n";
     }
+    std::cout << "\nExit status:\n"
+                 "  0  done\n"
+                 "  1  failed (an import statement or the output failed, a file was unreadable)\n"
+                 "  2  wrong use\n"
+                 "  3  update, feed: a download or feed failed; the history may be out of date\n";
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <sstream>
 
 #include "common/gbk.h"
-#include "common/ini_file.h"
 #include "common/program_info.h"
 #include "kestova/db/ado_database.h"
 #include "kestova/db/feedback.h"
@@ -181,27 +180,15 @@ public:
         return false;
     }
 
-    // The sample settings point the update buttons at the folder's own copy of the draw files.
+    // The sample settings leave BaseUrl empty, so the update buttons read the
+    // operators' feeds; the folder's own copy of the draw files is one setting away.
     bool WriteSettings(const std::string& root) {
-        const std::string siteUrl = FileUrl(root + "/site/");
         const std::string path = m_folder.SettingsFile();
         if (Exists(path)) return Report(WriteResult::Kept, Shown(path));
-        const std::string scratch = path + ".new";
-        unlink(scratch.c_str());
-        WriteResult r = WriteNewFile(scratch, EmbeddedFile("Kestova.ini"));
-        if (r == WriteResult::Written &&
-            !common::WriteProfileString(scratch, "Update", "BaseUrl", siteUrl))
-            r = WriteResult::Failed;
-        std::string settings;
-        if (r == WriteResult::Written)
-            r = ReadWholeFile(scratch, settings) ? WriteNewFile(path, settings)
-                                                 : WriteResult::Failed;
-        unlink(scratch.c_str());
-        const bool ok = Report(r, Shown(path) + " (BaseUrl=" + siteUrl + ")");
-        if (siteUrl.size() > 254)
-            m_log << m_setup.programName
-                  << ": the folder's address is longer than a setting can hold (254 bytes); "
-                     "set [Update] BaseUrl by hand\n";
+        const bool ok = Report(WriteNewFile(path, EmbeddedFile("Kestova.ini")), Shown(path));
+        m_log << "  updates read the operators' feeds; to use the shipped draw files instead, set "
+                 "[Update] BaseUrl="
+              << FileUrl(root + "/site/") << " in Kestova.ini\n";
         return ok;
     }
 

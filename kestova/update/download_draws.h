@@ -1,7 +1,7 @@
-// Bringing the draw tables up to date from the draw-data site: each game's draw
-// file is fetched into draws/ and then imported. Progress shows only in the
-// window's caption; a failed download is not reported and the import then
-// reads whatever file an earlier download left.
+// Bringing the draw tables up to date: each game's draw file is fetched into
+// draws/, from the draw-data site or written from its operator's feed, and
+// then imported. Progress shows in the caption; the failures come back to the
+// caller, which tells the user after the update.
 #pragma once
 
 #include <string>
@@ -13,25 +13,39 @@
 #include "kestova/db/query.h"
 #include "kestova/db/working_folder.h"
 #include "kestova/update/downloader.h"
+#include "kestova/update/feed_client.h"
+#include "kestova/update/feed_update.h"
 
 namespace kestova {
 
 // Base address of the draw-data site: [Update] BaseUrl of the folder's
-// Kestova.ini. When it is missing or empty nothing is fetched and the imports
-// read the files there.
+// Kestova.ini, with a "/" added when it lacks one. Empty when missing or empty.
 std::string DrawSiteBaseUrl(const CWorkingFolder& folder = CWorkingFolder());
 
 // The game's path on the site, "getData/dlt.TXT"; its address is the base
 // address followed by this path, unchanged.
 std::string DrawSitePath(GameCode game);
 
-// A download that failed during an update, for callers that want to say so
-// (the command line); the window shows nothing.
+// A download that failed during an update, or a game that has no source.
 struct DownloadFailure {
     GameCode game;
-    std::string url;
-    std::string error;
+    std::string url;        // GBK, as the settings give it
+    std::string error;      // UTF-8
+    bool noSource = false;  // nothing to fetch from (22选5 without a site): not a failure
 };
+
+// True when one of them is a real failure, not only a game without a source.
+bool AnyDownloadFailed(const std::vector<DownloadFailure>& failures);
+
+// The one message (GBK) naming each game that failed and why; empty when
+// there is nothing to say. withNoSource: also name the games without a source.
+std::string DownloadFailureMessage(const std::vector<DownloadFailure>& failures, bool withNoSource);
+
+// Removes the temporary files that a download killed half way left in the
+// folder's draws/ (".dlt.txt.XXXXXX"), once they are older than any live
+// transfer can be. Returns how many were removed.
+int RemoveStaleDownloads(const CWorkingFolder& folder = CWorkingFolder(),
+                         int olderThanSeconds = 600);
 
 // Fetches url into path with the caption "正在下载 <url>" meanwhile, then puts
 // the caption back. True when the file was replaced.
@@ -46,13 +60,17 @@ struct CUpdateContext {
     IProgress& progress;
     IMessageSink& messages;
     IQueryObserver* observer = nullptr;
-    CWorkingFolder folder;
+    CWorkingFolder folder = CWorkingFolder();
+    // The client of the operators' feeds (one of its own when none) and its paging.
+    IFeedClient* feeds = nullptr;
+    FeedOptions feedOptions = FeedOptions();
 };
 
 // The work of button 1012 (between disabling and enabling "重载", which the
 // window does): fetches the eight files in the download order with the caption
 // "i/8 正在下载 <file>", then imports the eight games in the import order, then
-// puts the caption back.
+// puts the caption back. A game whose feed fails is not imported: its draw
+// file and table stay as they were.
 std::vector<DownloadFailure> UpdateAllDraws(const CUpdateContext& update);
 
 // The work of buttons 1013 to 1020: fetches and imports the one game.

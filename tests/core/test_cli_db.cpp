@@ -95,13 +95,12 @@ TEST_F(CliDbTest, SetupMakesAWorkingFolderWithTheShippedHistory) {
         EXPECT_EQ(ReadFileBytes(s_work + "/draws/" + table + ".txt"), shipped) << table;
         EXPECT_EQ(ReadFileBytes(s_work + "/site/getData/" + table + ".TXT"), shipped) << table;
     }
-    // The sample settings, with the base address of the folder's own site.
-    const std::string ini = ReadFileBytes(s_work + "/Kestova.ini");
-    std::string expected = ReadFileBytes(source + "Kestova.ini");
-    const size_t at = expected.find("BaseUrl=\r\n");
-    ASSERT_NE(at, std::string::npos);
-    expected.insert(at + 8, "file://" + s_work + "/site/");
-    EXPECT_EQ(ini, expected);
+    // The sample settings as shipped: no base address, so the feeds are the
+    // source; the setup says how to use the folder's own site instead.
+    EXPECT_EQ(ReadFileBytes(s_work + "/Kestova.ini"), ReadFileBytes(source + "Kestova.ini"));
+    EXPECT_NE(ReadFileBytes(source + "Kestova.ini").find("\r\nBaseUrl=\r\n"), std::string::npos);
+    EXPECT_NE(s_setupLog.find("BaseUrl=file://" + s_work + "/site/"), std::string::npos)
+        << s_setupLog;
 
     if (testsupport::FileExists(testsupport::BinaryDir() + "/pellumo")) {
         EXPECT_EQ(ReadFileBytes(s_work + "/Pellumo.dll"),

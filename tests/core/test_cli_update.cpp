@@ -13,6 +13,9 @@
 #include "support/test_support.h"
 
 using testsupport::CHttpTestServer;
+using testsupport::HttpRequest;
+using testsupport::HttpResponse;
+using testsupport::HttpRoute;
 using testsupport::ReadFileBytes;
 using testsupport::RunCommand;
 
@@ -130,7 +133,8 @@ TEST_F(CliUpdateTest, FailedDownloadIsNamedAndTheImportStillRuns) {
     std::filesystem::create_directory("draws");
     testsupport::WriteFileBytes("draws/p5.txt", ReadFileBytes(kSite + "/getData/p5.TXT"));
     std::string err;
-    EXPECT_EQ(Cli("update p5", nullptr, &err), 0) << err;
+    // A missed download has its own exit status; the import still ran on the earlier file.
+    EXPECT_EQ(Cli("update p5", nullptr, &err), 3) << err;
     EXPECT_NE(err.find("download failed"), std::string::npos) << err;
     EXPECT_NE(err.find(m_server.Url("/missing/getData/p5.TXT")), std::string::npos) << err;
     EXPECT_TRUE(Contains(Lines(err), "排列五正在更新数据库 4")) << err;
@@ -149,4 +153,49 @@ TEST_F(CliUpdateTest, FailedImportStatementFailsTheCommand) {
     std::string out;
     ASSERT_EQ(Cli("query \"select count(*) from ssq\"", &out, &err), 0) << err;
     EXPECT_EQ(out, "4\n");
+}
+
+TEST_F(CliUpdateTest, FeedsAsTheSourceAndTheirFailures) {
+    const std::string feeds = std::string(KESTOVA_TEST_DATA) + "/feeds/";
+    const std::string page1 = ReadFileBytes(feeds + "dlt_page1.json");
+    const std::string page2 = ReadFileBytes(feeds + "dlt_page2.json");
+    m_server.SetRoute("/sports", HttpRoute::Handler([&](const HttpRequest& request) {
+                          HttpResponse r;
+                          const std::string page = request.Param("pageNo");
+                          r.body = page == "1"   ? page1
+                                   : page == "2" ? page2
+                                                 : R"({"success":true,"value":{"list":[]}})";
+                          return r;
+                      }));
+    m_server.SetRoute("/welfare", HttpRoute::Status(567, "<html>verify</html>"));
+    testsupport::WriteFileBytes("Kestova.ini",
+                                "[Update]\r\nBaseUrl=\r\nSportsFeed=" + m_server.Url("/sports") +
+                                    "\r\nWelfareFeed=" + m_server.Url("/welfare") + "\r\n");
+    std::string out, err;
+    // What the feed offers, touching nothing.
+    ASSERT_EQ(Cli("feed dlt", &out, &err), 0) << err;
+    EXPECT_EQ(out,
+              "26096 2026-08-24 01 05 12 28 35 02 07\n26097 2026-08-26 02 08 15 21 34 03 09\n");
+    ASSERT_EQ(Cli("feed DLT --pages 2", &out, &err), 0) << err;
+    EXPECT_EQ(Lines(out).size(), 5u);
+    EXPECT_EQ(Lines(out).front(), "26093 2026-08-17 03 09 17 22 31 04 11");
+    EXPECT_FALSE(testsupport::FileExists("draws/dlt.txt"));
+    EXPECT_EQ(Cli("feed ssq", &out, &err), 3);
+    EXPECT_NE(err.find("HTTP 567"), std::string::npos) << err;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(Cli("feed t22x5", &out, &err), 2);
+    EXPECT_EQ(Cli("feed dlt --pages 0", &out, &err), 2);
+
+    // The update: DLT from its feed, SSQ refused, 22选5 skipped with its reason.
+    testsupport::WriteFileBytes("seed.txt", "26094 2026-08-19 05 14 15 17 33 01 07\n");
+    ASSERT_EQ(Cli("import dlt seed.txt", nullptr, &err), 0) << err;
+    EXPECT_EQ(Cli("update dlt --pages 1", nullptr, &err), 3) << err;
+    EXPECT_NE(err.find("more new draws than 1 pages"), std::string::npos) << err;
+    EXPECT_EQ(Cli("update dlt", nullptr, &err), 0) << err;
+    ASSERT_EQ(Cli("query \"select count(*) from dlt\"", &out, &err), 0) << err;
+    EXPECT_EQ(out, "4\r\n");
+    EXPECT_EQ(Cli("update ssq", nullptr, &err), 3) << err;
+    EXPECT_NE(err.find("download failed for SSQ"), std::string::npos) << err;
+    EXPECT_EQ(Cli("update t22x5", nullptr, &err), 0) << err;
+    EXPECT_NE(err.find("T22X5 skipped"), std::string::npos) << err;
 }

@@ -211,7 +211,7 @@ TEST_F(UpdateTest, ImportsRunOnTheFilesThereWhenNothingIsFetched) {
         size_t downloadCaptions;  // three per fetch, one as each import gives it back
     };
     const Case cases[] = {
-        {"no base address set", "", 0, 0},
+        {"every game on the site, with no base address set", "", 0, 0},
         {"draw site unreachable",
          "http://127.0.0.1:" + std::to_string(CHttpTestServer::UnusedPort()) + "/", 8, 32},
     };
@@ -226,6 +226,11 @@ TEST_F(UpdateTest, ImportsRunOnTheFilesThereWhenNothingIsFetched) {
         WriteFileBytes("draws/p3.txt", SiteFile(GameCode::P3));
         WriteFileBytes("draws/7lc.txt", FirstLines(SiteFile(GameCode::L7C), 3));
         SetBaseUrl(c.baseUrl);
+        // Without a base address the feeds would be the source; these games keep the site.
+        if (c.baseUrl.empty())
+            for (const kestova::GameInfo& game : kestova::Games())
+                WriteFileBytes("Kestova.ini",
+                               ReadFileBytes("Kestova.ini") + "Source_" + game.code + "=site\r\n");
         m_host.m_captions.clear();
 
         auto failures = testsupport::UpdateAllDraws(m_state, m_downloader);

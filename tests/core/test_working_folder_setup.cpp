@@ -104,8 +104,12 @@ TEST(UserWorkingFolder, FirstStartPreparesLaterStartsTouchNothing) {
         testsupport::RunCommand("sqlite3 " + folder + "/DLT.db 'select count(*) from dlt'", &out),
         0);
     EXPECT_EQ(out, "2913\n");
-    EXPECT_NE(ReadFileBytes(folder + "/Kestova.ini").find("BaseUrl=file://" + folder + "/site/"),
-              std::string::npos);
+    // The sample settings as shipped (the feeds); the log says how to use the folder's site.
+    EXPECT_EQ(ReadFileBytes(folder + "/Kestova.ini"),
+              ReadFileBytes(testsupport::SourceDir() + "/resources/Kestova.ini"));
+    EXPECT_NE(log.str().find("BaseUrl=file://" + fs::canonical(folder).string() + "/site/"),
+              std::string::npos)
+        << log.str();
     EXPECT_EQ(ReadFileBytes(folder + "/draws/dlt.txt"),
               ReadFileBytes(testsupport::SourceDir() + "/resources/draws/dlt.txt"));
     // The calculator is linked, so an updated program is the one the folder starts.

@@ -20,9 +20,12 @@
 #include "kestova/app/trend_dlg.h"
 #include "kestova/controls/flat_button.h"
 #include "kestova/update/downloader.h"
+#include "kestova/update/feed_client.h"
+#include "kestova/update/feed_update.h"
 #include "kestova/update/latest_draws.h"
 #include "qtwidgets/gbk_text.h"
 #include "qtwidgets/message_box.h"
+#include "support/http_test_server.h"
 #include "support/test_support.h"
 
 using kestova::CEditBox;
@@ -136,6 +139,7 @@ private slots:
     void updateOneGame();
     void updateAllDisablesReload();
     void updateFromFileAddress();
+    void updateFailuresShownOnce();
     void latestDraws();
     void latestDrawsBoxLinesJoin();
     void declaredParameters();
@@ -323,7 +327,12 @@ void TestTrendDlgHandlers::updateAllDisablesReload() {
     QCOMPARE(m_dlg->focusWidget()->objectName(), QString("combo1011"));
     QCOMPARE(m_dlg->windowTitle(), caption);
     QCOMPARE(CountRows("dlt"), 3);
-    QVERIFY(CMessageBox::TakeRecorded().isEmpty());
+    // The seven files the site lacks: one box after the update names each game.
+    const QStringList boxes = CMessageBox::TakeRecorded();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes[0].contains(QString::fromUtf8("双色球：")));
+    QVERIFY(boxes[0].contains(QString::fromUtf8("22选5：")));
+    QVERIFY(!boxes[0].contains(QString::fromUtf8("大乐透：")));
 }
 
 void TestTrendDlgHandlers::updateFromFileAddress() {
@@ -337,10 +346,49 @@ void TestTrendDlgHandlers::updateFromFileAddress() {
     Click(CTrendDlg::IDC_UPDATE_DLT);
     QCOMPARE(testsupport::ReadFileBytes("draws/dlt.txt"), std::string(kDltFile));
     QCOMPARE(CountRows("dlt"), 3);
-    // A missing file on the site: no message, nothing imported.
+    QVERIFY(CMessageBox::TakeRecorded().isEmpty());
+    // A missing file on the site: nothing imported, and one box says so.
     Click(CTrendDlg::IDC_UPDATE_SSQ);
     QCOMPARE(CountRows("ssq"), 0);
-    QVERIFY(CMessageBox::TakeRecorded().isEmpty());
+    const QStringList boxes = CMessageBox::TakeRecorded();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes[0].startsWith(QString::fromUtf8("以下游戏没有取到新的开奖数据")));
+    QVERIFY(boxes[0].contains(QString::fromUtf8("双色球：")));
+}
+
+void TestTrendDlgHandlers::updateFailuresShownOnce() {
+    // Both operators refuse; no draw-file site is set, so the feeds are the source.
+    testsupport::CHttpTestServer server;
+    server.SetRoute("/sports", testsupport::HttpRoute::Status(403, "<html>no</html>"));
+    server.SetRoute("/welfare",
+                    testsupport::HttpRoute::Status(200, R"({"status":0,"message":null})"));
+    testsupport::WriteFileBytes("./Kestova.ini",
+                                "[Update]\r\nBaseUrl=\r\nSportsFeed=" + server.Url("/sports") +
+                                    "\r\nWelfareFeed=" + server.Url("/welfare") + "\r\n");
+    MakeDialog();
+    kestova::CCurlFeedClient client;
+    kestova::FeedOptions options;
+    options.pauseMs = 0;
+    m_dlg->SetFeedClient(&client, options);
+    const QString caption = m_dlg->windowTitle();
+
+    Click(CTrendDlg::IDC_UPDATE_ALL);
+    QCOMPARE(m_dlg->windowTitle(), caption);
+    QStringList boxes = CMessageBox::TakeRecorded();
+    QCOMPARE(boxes.size(), 1);
+    for (const char* game : {"大乐透", "双色球", "福彩3D", "排列三", "排列五", "七星彩", "七乐彩"})
+        QVERIFY2(boxes[0].contains(QString::fromUtf8(game) + QString::fromUtf8("：")), game);
+    QVERIFY(boxes[0].contains("HTTP 403"));
+    QVERIFY(boxes[0].contains("refused"));
+    QCOMPARE(CountRows("dlt"), 0);
+
+    // 22选5's own button without a draw-file site: the box says why nothing came.
+    Click(CTrendDlg::IDC_UPDATE_T22X5);
+    boxes = CMessageBox::TakeRecorded();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes[0].contains(QString::fromUtf8("22选5：")));
+    QVERIFY(boxes[0].contains("no national feed"));
+    QVERIFY(!boxes[0].contains(QString::fromUtf8("大乐透")));
 }
 
 void TestTrendDlgHandlers::latestDraws() {

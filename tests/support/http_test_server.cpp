@@ -4,10 +4,12 @@
 #include "support/http_test_server.h"
 
 #include <arpa/inet.h>
+#include <ctype.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <fstream>
@@ -54,6 +56,43 @@ HttpRoute HttpRoute::Slow(std::string body, int pauseMs) {
     return r;
 }
 
+HttpRoute HttpRoute::Handler(std::function<HttpResponse(const HttpRequest&)> handler) {
+    HttpRoute r;
+    r.kind = Kind::Handler;
+    r.handler = std::move(handler);
+    return r;
+}
+
+std::string HttpRequest::Header(const std::string& lowerName) const {
+    auto it = headers.find(lowerName);
+    return it == headers.end() ? "" : it->second;
+}
+
+std::string HttpRequest::Param(const std::string& name) const {
+    std::istringstream in(query);
+    for (std::string pair; std::getline(in, pair, '&');) {
+        const size_t eq = pair.find('=');
+        if (pair.substr(0, eq) == name) return eq == std::string::npos ? "" : pair.substr(eq + 1);
+    }
+    return "";
+}
+
+std::string Gzip(const std::string& bytes) {
+    z_stream z{};
+    // 15 + 16: a gzip header and trailer around the deflate stream.
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    std::string out(deflateBound(&z, bytes.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
 namespace {
 
 const char* Reason(int status) {
@@ -64,6 +103,8 @@ const char* Reason(int status) {
             return "Moved Permanently";
         case 302:
             return "Found";
+        case 403:
+            return "Forbidden";
         case 404:
             return "Not Found";
         case 500:
@@ -73,10 +114,11 @@ const char* Reason(int status) {
     }
 }
 
-std::string Head(int status, size_t length, const std::string& extra = "") {
+std::string Head(int status, size_t length, const std::string& extra = "",
+                 const std::string& contentType = "text/plain") {
     std::ostringstream s;
     s << "HTTP/1.1 " << status << " " << Reason(status) << "\r\n"
-      << "Content-Type: text/plain\r\n"
+      << "Content-Type: " << contentType << "\r\n"
       << "Content-Length: " << length << "\r\n"
       << extra << "Connection: close\r\n\r\n";
     return s.str();
@@ -131,6 +173,13 @@ void CHttpTestServer::SetRoute(const std::string& path, HttpRoute route) {
 
 std::vector<std::string> CHttpTestServer::Requests() const {
     std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> targets;
+    for (const HttpRequest& request : m_requests) targets.push_back(request.target);
+    return targets;
+}
+
+std::vector<HttpRequest> CHttpTestServer::RequestLog() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
 }
 
@@ -162,26 +211,43 @@ void CHttpTestServer::Serve(int fd) {
         if (n <= 0) break;
         request.append(buffer, static_cast<size_t>(n));
     }
-    std::istringstream line(request.substr(0, request.find("\r\n")));
-    std::string method, path;
-    line >> method >> path;
-    if (!path.empty()) {
+    std::istringstream lines(request.substr(0, request.find("\r\n\r\n")));
+    std::string first;
+    std::getline(lines, first);
+    HttpRequest parsed;
+    std::istringstream(first) >> parsed.method >> parsed.target;
+    for (std::string header; std::getline(lines, header);) {
+        if (!header.empty() && header.back() == '\r') header.pop_back();
+        const size_t colon = header.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = header.substr(0, colon);
+        for (char& c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        std::string value = header.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        parsed.headers[name] = value;
+    }
+    const size_t question = parsed.target.find('?');
+    parsed.path = parsed.target.substr(0, question);
+    if (question != std::string::npos) parsed.query = parsed.target.substr(question + 1);
+    if (!parsed.target.empty()) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_requests.push_back(path);
+            m_requests.push_back(parsed);
         }
-        Answer(fd, path);
+        Answer(fd, parsed);
     }
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
 }
 
-void CHttpTestServer::Answer(int fd, const std::string& path) {
+void CHttpTestServer::Answer(int fd, const HttpRequest& request) {
+    const std::string& path = request.target;
     HttpRoute route;
     bool routed = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_routes.find(path);
+        if (it == m_routes.end()) it = m_routes.find(request.path);
         if (it != m_routes.end()) {
             route = it->second;
             routed = true;
@@ -215,6 +281,13 @@ void CHttpTestServer::Answer(int fd, const std::string& path) {
         case HttpRoute::Kind::Redirect:
             SendAll(fd, Head(route.status, 0, "Location: " + route.location + "\r\n"));
             break;
+        case HttpRoute::Kind::Handler: {
+            const HttpResponse response = route.handler(request);
+            SendAll(fd, Head(response.status, response.body.size(), response.headers,
+                             response.contentType) +
+                            response.body);
+            break;
+        }
         case HttpRoute::Kind::Slow: {
             size_t half = route.body.size() / 2;
             if (!SendAll(fd, Head(200, route.body.size()) + route.body.substr(0, half))) break;

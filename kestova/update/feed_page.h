@@ -1,0 +1,55 @@
+// The operators' JSON result feeds as a source of draws: which operator serves
+// which game, and one page of a feed read and checked row by row into draws.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kestova/db/games.h"
+
+namespace kestova {
+
+enum class FeedOperator { Sports, Welfare };
+
+// A game's place in its operator's feed; none for 22选5, which is run by the
+// provinces and has no national feed.
+struct FeedGameInfo {
+    GameCode game;
+    FeedOperator op;
+    const char* feedCode;  // sports gameNo ("85") or welfare name ("ssq")
+    const char* pageName;  // the welfare results page of the game ("ssq", "fc3d", "qlc")
+    size_t issueDigits;    // the issue as the feed serves it: 5 (sports) or 7 (welfare)
+};
+std::optional<FeedGameInfo> FeedGame(GameCode game);
+
+// One draw read from a feed: the issue as served, the date as YYYY-MM-DD and
+// the numbers in the order of the table's number columns (H1.., then L1, L2).
+struct FeedDraw {
+    std::string issue;
+    std::string date;
+    std::vector<int> numbers;
+    bool operator==(const FeedDraw& other) const {
+        return issue == other.issue && date == other.date && numbers == other.numbers;
+    }
+};
+
+struct FeedPage {
+    std::vector<FeedDraw> draws;  // the rows with a result, in the feed's order (newest first)
+    size_t rows = 0;              // rows on the page, those without a result included
+    int pageCount = 0;            // pages the feed says it has; 0 when it does not say
+};
+
+// Reads one page of the game's feed. Every row must be sound (the game, the
+// count and range of its numbers, a real date, an issue of digits); a row with
+// an empty result is left out. False with the reason in error (UTF-8) when the
+// body is not a page of draws (a web page, a refusal, damaged JSON) or a row
+// fails; page is then empty.
+bool ParseFeedPage(GameCode game, std::string_view body, FeedPage& page, std::string& error);
+
+// The draw as a line of the game's draw file, in the form the import reads
+// and the shipped files use: "26096 2026-08-22 04 06 08 10 14 04 05\n".
+std::string FeedDrawLine(GameCode game, const FeedDraw& draw);
+
+}  // namespace kestova

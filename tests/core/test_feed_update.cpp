@@ -1,0 +1,593 @@
+// The feed update on a real draw database, reading from the local HTTP server
+// as the operators' feeds: the source each game takes, paging until the
+// newest stored issue, the table's issue form, the caption sequence, and every
+// refusal or unsound page leaving the draw file and the table as they were.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/gbk.h"
+#include "kestova/db/games.h"
+#include "kestova/update/download_draws.h"
+#include "kestova/update/draw_import.h"
+#include "kestova/update/feed_update.h"
+#include "support/http_test_server.h"
+#include "support/test_support.h"
+
+using common::Gbk;
+using kestova::CCurlDownloader;
+using kestova::CCurlFeedClient;
+using kestova::DownloadFailure;
+using kestova::DownloadLimits;
+using kestova::FeedOptions;
+using kestova::GameCode;
+using kestova::UpdateSource;
+using testsupport::CHttpTestServer;
+using testsupport::HttpRequest;
+using testsupport::HttpResponse;
+using testsupport::HttpRoute;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+const std::string kFeeds = std::string(KESTOVA_TEST_DATA) + "/feeds/";
+const std::string kSite = std::string(KESTOVA_TEST_DATA) + "/update/site";
+const std::string kEmptySports = R"({"errorCode":"0","success":true,"value":{"list":[]}})";
+const std::string kEmptyWelfare = R"({"state":0,"message":"ok","result":[]})";
+
+class CRecordingHost : public kestova::IProgress, public kestova::IMessageSink {
+public:
+    void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
+    std::string GetCaption() override { return m_caption; }
+    void SetCaption(const std::string& text) override {
+        m_caption = text;
+        m_captions.push_back(text);
+    }
+
+    std::vector<std::string> m_messages;
+    std::vector<std::string> m_captions;
+    std::string m_caption = "Kestova";
+};
+
+DownloadLimits ShortLimits() {
+    DownloadLimits limits;
+    limits.connectTimeoutMs = 2000;
+    limits.lowSpeedSeconds = 1;
+    limits.totalTimeoutMs = 1500;
+    return limits;
+}
+
+FeedOptions Options(int maxPages = 10) {
+    FeedOptions options;
+    options.pauseMs = 0;
+    options.maxPages = maxPages;
+    return options;
+}
+
+std::string Feed(const std::string& name) { return ReadFileBytes(kFeeds + name); }
+
+// Answers page n (pageNo=n) with pages[n-1], later pages with an empty list.
+HttpRoute Pages(std::vector<std::string> pages, std::string empty = kEmptySports) {
+    return HttpRoute::Handler([pages, empty](const HttpRequest& request) {
+        HttpResponse r;
+        r.contentType = "application/json;charset=UTF-8";
+        const size_t n = static_cast<size_t>(std::atoi(request.Param("pageNo").c_str()));
+        r.body = n >= 1 && n <= pages.size() ? pages[n - 1] : empty;
+        return r;
+    });
+}
+
+int CountRows(const std::string& table) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2("DLT.db", &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    std::string sql = "SELECT count(*) FROM \"" + table + "\"";
+    int count = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
+}
+
+// The stored rows of a table as "QS RQ" lines, oldest first.
+std::string Issues(const std::string& table) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2("DLT.db", &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    std::string sql = "SELECT QS, RQ FROM \"" + table + "\" ORDER BY QS";
+    std::string text;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            text += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) +
+                    " " + reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)) + "\n";
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return text;
+}
+
+std::string Progress(GameCode game, int count) {
+    std::string format = kestova::Game(game).progressFormat;
+    return Gbk(format.substr(0, format.find("%d")) + std::to_string(count));
+}
+
+class FeedUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::CreateDrawDatabase("DLT.db");
+        ASSERT_TRUE(m_db.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db"));
+        std::filesystem::create_directory("draws");
+        Settings("");
+    }
+    // Kestova.ini with both feeds on the local server and extra lines.
+    void Settings(const std::string& extra) {
+        WriteFileBytes("Kestova.ini", "[Update]\r\nBaseUrl=\r\nSportsFeed=" + SportsUrl() +
+                                          "\r\nWelfareFeed=" + WelfareUrl() + "\r\n" + extra);
+    }
+    std::string SportsUrl() const { return m_server.Url("/gateway/lottery/history.qry"); }
+    std::string WelfareUrl() const { return m_server.Url("/cwl_admin/kjxx/findDrawNotice"); }
+    // Stores draws through the import, as the shipped history arrives.
+    void Store(GameCode game, const std::string& lines) {
+        WriteFileBytes("stored.txt", lines);
+        kestova::ImportDrawFile(m_db, game, "stored.txt", m_host, m_host);
+        m_host.m_captions.clear();
+    }
+    std::vector<DownloadFailure> UpdateGame(GameCode game, int maxPages = 10) {
+        return kestova::UpdateGameDraws({m_db, m_downloader, m_host, m_host, nullptr,
+                                         kestova::CWorkingFolder(), &m_client, Options(maxPages)},
+                                        game);
+    }
+
+    testsupport::CTempWorkDir m_dir;
+    CHttpTestServer m_server{kSite};
+    CRecordingHost m_host;
+    kestova::CAdoDatabase m_db;
+    CCurlDownloader m_downloader{ShortLimits()};
+    CCurlFeedClient m_client{ShortLimits()};
+};
+
+const std::string kStoredDlt =
+    "26094 2026-08-19 05 14 15 17 33 01 07\n26095 2026-08-22 04 06 08 10 14 04 05\n";
+
+}  // namespace
+
+TEST_F(FeedUpdateTest, FirstUpdateAddsTheTwoNewDraws) {
+    Store(GameCode::DLT, kStoredDlt);
+    m_server.SetRoute("/gateway/lottery/history.qry",
+                      Pages({Feed("dlt_page1.json"), Feed("dlt_page2.json")}));
+
+    const auto failures = UpdateGame(GameCode::DLT);
+    EXPECT_TRUE(failures.empty()) << failures[0].error;
+    EXPECT_EQ(ReadFileBytes("draws/dlt.txt"),
+              "26096 2026-08-24 01 05 12 28 35 02 07\n26097 2026-08-26 02 08 15 21 34 03 09\n");
+    EXPECT_EQ(Issues("dlt"),
+              "26094 2026-08-19\n26095 2026-08-22\n26096 2026-08-24\n26097 2026-08-26\n");
+
+    // Page 1 holds only newer draws, so page 2 is read, up to the stored issue.
+    const std::string page1 = kestova::FeedPageUrl(GameCode::DLT, 1, 30);
+    const std::string page2 = kestova::FeedPageUrl(GameCode::DLT, 2, 30);
+    EXPECT_EQ(page1, SportsUrl() + "?gameNo=85&provinceId=0&pageSize=30&isVerify=1&pageNo=1");
+    const std::vector<std::string> captions = {
+        Gbk("正在下载 ") + page1,   Gbk("正在下载 ") + page2,   "Kestova",
+        Progress(GameCode::DLT, 1), Progress(GameCode::DLT, 2), "Kestova"};
+    EXPECT_EQ(m_host.m_captions, captions);
+    const std::vector<HttpRequest> log = m_server.RequestLog();
+    ASSERT_EQ(log.size(), 2u);
+    for (const HttpRequest& request : log) {
+        EXPECT_EQ(request.Header("referer"), "https://www.lottery.gov.cn/");
+        EXPECT_EQ(request.Header("accept"), "application/json");
+        EXPECT_EQ(request.Header("user-agent"), kestova::FeedUserAgent());
+    }
+    EXPECT_TRUE(m_host.m_messages.empty());
+
+    // Pressed again: nothing new, one page, nothing added.
+    const auto again = UpdateGame(GameCode::DLT);
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(CountRows("dlt"), 4);
+    EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), "");
+    EXPECT_EQ(m_server.Requests().size(), 3u);
+}
+
+TEST_F(FeedUpdateTest, PagingStops) {
+    std::string twoPages = Feed("dlt_page2.json");
+    twoPages.replace(twoPages.find("\"pages\":3"), 9, "\"pages\":2");
+    struct Case {
+        const char* name;
+        std::vector<std::string> pages;
+        int maxPages;
+        std::string stored;
+        size_t requests;
+        int added;  // -1: the update fails
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"at the stored issue",
+         {Feed("dlt_page1.json"), Feed("dlt_page2.json")},
+         10,
+         kStoredDlt,
+         2,
+         2,
+         ""},
+        {"at an empty list",
+         {Feed("dlt_page1.json"), Feed("dlt_page2.json")},
+         10,
+         "26090 2026-08-10 01 02 03 04 05 01 02\n",
+         3,
+         5,
+         ""},
+        {"at the feed's page count",
+         {Feed("dlt_page1.json"), twoPages},
+         10,
+         "26090 2026-08-10 01 02 03 04 05 01 02\n",
+         2,
+         5,
+         ""},
+        {"at the pages allowed per press, which would leave a gap",
+         {Feed("dlt_page1.json"), Feed("dlt_page2.json")},
+         1,
+         "26090 2026-08-10 01 02 03 04 05 01 02\n",
+         1,
+         -1,
+         "more new draws than 1 pages"},
+        {"an empty table is not filled from the feed",
+         {Feed("dlt_page1.json"), Feed("dlt_page2.json")},
+         2,
+         "",
+         2,
+         -1,
+         "holds no draw"},
+        {"the same draw again on the next page, after a new draw shifted the pages",
+         {Feed("dlt_page1.json"), Feed("dlt_page1.json"), Feed("dlt_page2.json")},
+         10,
+         kStoredDlt,
+         3,
+         2,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::CTempWorkDir folder;
+        SetUp();
+        m_server.SetRoute("/gateway/lottery/history.qry", Pages(c.pages));
+        if (!c.stored.empty()) Store(GameCode::DLT, c.stored);
+        WriteFileBytes("draws/dlt.txt", "earlier\n");
+        const int before = CountRows("dlt");
+        const size_t requests = m_server.Requests().size();
+
+        const auto failures = UpdateGame(GameCode::DLT, c.maxPages);
+        EXPECT_EQ(m_server.Requests().size() - requests, c.requests);
+        if (c.added >= 0) {
+            EXPECT_TRUE(failures.empty());
+            EXPECT_EQ(CountRows("dlt"), before + c.added);
+        } else {
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_NE(failures[0].error.find(c.reason), std::string::npos) << failures[0].error;
+            EXPECT_EQ(CountRows("dlt"), before);
+            EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), "earlier\n");
+        }
+        m_db.Close();
+    }
+}
+
+TEST_F(FeedUpdateTest, IssueFormOfTheTable) {
+    m_server.SetRoute("/gateway/lottery/history.qry",
+                      HttpRoute::Handler([](const HttpRequest& request) {
+                          HttpResponse r;
+                          const std::string game = request.Param("gameNo");
+                          r.body = request.Param("pageNo") != "1" ? kEmptySports
+                                   : game == "35"                 ? Feed("p3_page1.json")
+                                   : game == "04"                 ? Feed("7xc_page1.json")
+                                                                  : kEmptySports;
+                          return r;
+                      }));
+    m_server.SetRoute("/cwl_admin/kjxx/findDrawNotice",
+                      HttpRoute::Handler([](const HttpRequest& request) {
+                          HttpResponse r;
+                          const std::string name = request.Param("name");
+                          r.body = request.Param("pageNo") != "1" ? kEmptyWelfare
+                                   : name == "ssq"                ? Feed("ssq_page1.json")
+                                   : name == "3d"                 ? Feed("3d_page1.json")
+                                   : name == "qlc"                ? Feed("7lc_page1.json")
+                                                                  : kEmptyWelfare;
+                          return r;
+                      }));
+    struct Case {
+        const char* name;
+        GameCode game;
+        std::string stored;
+        std::string written;  // the draw file; empty when the update fails
+    };
+    const Case cases[] = {
+        {"welfare's seven digits into a table of five", GameCode::SSQ,
+         "26096 2026-08-20 01 04 16 22 26 31 04\n",
+         "26097 2026-08-23 01 06 11 18 24 30 05\n26098 2026-08-25 04 09 15 21 27 33 12\n"},
+        {"welfare's seven digits into a table of seven", GameCode::D3,
+         "2026223 2026-08-21 9 4 8 0 0 0\n",
+         "2026224 2026-08-22 0 4 9 0 0 0\n2026225 2026-08-23 3 7 7 0 0 0\n"},
+        {"seven happy into a table of five", GameCode::L7C,
+         "26096 2026-08-21 05 14 17 24 26 28 29 16\n",
+         "26097 2026-08-24 01 03 08 12 19 22 29 07\n26098 2026-08-26 02 05 09 13 21 26 30 17\n"},
+        {"sports' five digits into a table of seven", GameCode::P3, "2026224 2026-08-22 9 1 2\n",
+         "2026225 2026-08-23 2 1 1\n2026226 2026-08-24 0 0 7\n"},
+        {"unpadded digits", GameCode::P3, "26224 2026-08-22 9 1 2\n",
+         "26225 2026-08-23 2 1 1\n26226 2026-08-24 0 0 7\n"},
+        {"two-digit seventh number", GameCode::X7C, "26096 2026-08-21 1 4 2 6 9 5 5\n",
+         "26097 2026-08-23 3 3 8 0 7 5 2\n26098 2026-08-25 1 4 0 9 2 6 13\n"},
+        {"a table of another form", GameCode::SSQ, "202609 2026-08-20 01 04 16 22 26 31 04\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::CTempWorkDir folder;
+        SetUp();
+        Store(c.game, c.stored);
+        const auto failures = UpdateGame(c.game);
+        if (c.written.empty()) {
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_NE(failures[0].error.find("does not fit the table's form (6 digits)"),
+                      std::string::npos)
+                << failures[0].error;
+            EXPECT_EQ(CountRows(kestova::Game(c.game).table), 1);
+        } else {
+            EXPECT_TRUE(failures.empty()) << failures[0].error;
+            EXPECT_EQ(ReadFileBytes(kestova::DrawFilePath(c.game)), c.written);
+            EXPECT_EQ(CountRows(kestova::Game(c.game).table), 3);
+        }
+        m_db.Close();
+    }
+}
+
+TEST_F(FeedUpdateTest, WelfareCookieThroughARedirect) {
+    // The feed answers only with its cookie; without it, the refusal the site gives.
+    m_server.SetRoute(
+        "/cwl_admin/kjxx/findDrawNotice", HttpRoute::Handler([](const HttpRequest& request) {
+            HttpResponse r;
+            if (request.Header("cookie").find("HMF_CI=") == std::string::npos) {
+                r.status = 302;
+                r.headers =
+                    "Set-Cookie: HMF_CI=c0ffee; Path=/\r\nLocation: " + request.target + "\r\n";
+                return r;
+            }
+            r.body = request.Param("pageNo") == "1" ? Feed("ssq_page1.json") : kEmptyWelfare;
+            return r;
+        }));
+    Store(GameCode::SSQ, "26096 2026-08-20 01 04 16 22 26 31 04\n");
+    const auto failures = UpdateGame(GameCode::SSQ);
+    EXPECT_TRUE(failures.empty()) << failures[0].error;
+    EXPECT_EQ(CountRows("ssq"), 3);
+    // The warm-up of the site's own home page, then the handshake and the page.
+    const std::vector<HttpRequest> log = m_server.RequestLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].target, "/");
+    EXPECT_EQ(log[1].target, log[2].target);
+    EXPECT_EQ(log[2].Header("cookie"), "HMF_CI=c0ffee");
+    EXPECT_EQ(log[2].Header("referer"), m_server.Url("/ygkj/wqkjgg/ssq/"));
+    EXPECT_EQ(log[3].Param("pageNo"), "2");
+    EXPECT_EQ(log[1].target,
+              kestova::FeedPageUrl(GameCode::SSQ, 1, 30).substr(m_server.Url("").size()));
+}
+
+TEST_F(FeedUpdateTest, RefusedOrUnsoundFeedsChangeNothing) {
+    const std::string html = "<!DOCTYPE html><html><body>访问验证</body></html>";
+    std::string outOfRange = Feed("dlt_page2.json");
+    outOfRange.replace(outOfRange.find("05 14 15 17 33"), 14, "05 14 15 17 36");
+    std::string gzip = Feed("dlt_page1.json");
+    struct Case {
+        const char* name;
+        GameCode game;
+        HttpRoute route;
+        std::string reason;  // empty: the page is sound and the draws arrive
+    };
+    const Case cases[] = {
+        {"403", GameCode::DLT, HttpRoute::Status(403, html), "HTTP 403"},
+        {"567 with a web page", GameCode::DLT, HttpRoute::Status(567, html), "HTTP 567"},
+        {"a web page with 200", GameCode::DLT, HttpRoute::Status(200, html), "web page"},
+        {"welfare refusal", GameCode::SSQ, HttpRoute::Status(200, R"({"status":0,"message":null})"),
+         "refused"},
+        {"body cut short", GameCode::DLT,
+         HttpRoute::CutShort(Feed("dlt_page1.json").substr(0, 200), 1000), "page 1"},
+        {"JSON cut short", GameCode::DLT,
+         HttpRoute::Status(200, Feed("dlt_page1.json").substr(0, 200)), "not complete"},
+        {"redirect to another host", GameCode::DLT,
+         HttpRoute::Redirect("http://localhost:" + std::to_string(m_server.Port()) + "/x"),
+         "off the feed's site"},
+        {"redirect to a file", GameCode::DLT, HttpRoute::Redirect("file:///etc/passwd"),
+         "off the feed's site"},
+        {"a row out of range on the second page", GameCode::DLT,
+         Pages({Feed("dlt_page1.json"), outOfRange}), "page 2: issue 26094: number 36"},
+        {"a byte order mark", GameCode::DLT,
+         Pages({"\xEF\xBB\xBF" + Feed("dlt_page1.json"), Feed("dlt_page2.json")}), ""},
+        {"gzip", GameCode::DLT, HttpRoute::Handler([](const HttpRequest& request) {
+             HttpResponse r;
+             const bool first = request.Param("pageNo") == "1";
+             r.body = testsupport::Gzip(Feed(first ? "dlt_page1.json" : "dlt_page2.json"));
+             r.headers = "Content-Encoding: gzip\r\n";
+             return r;
+         }),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::CTempWorkDir folder;
+        SetUp();
+        m_server.SetRoute("/gateway/lottery/history.qry", c.route);
+        m_server.SetRoute("/cwl_admin/kjxx/findDrawNotice", c.route);
+        Store(GameCode::DLT, kStoredDlt);
+        Store(GameCode::SSQ, "26096 2026-08-20 01 04 16 22 26 31 04\n");
+        const std::string path = kestova::DrawFilePath(c.game);
+        WriteFileBytes(path, "earlier draw file\n");
+        const std::string table = kestova::Game(c.game).table;
+        const std::string before = Issues(table);
+
+        const auto failures = UpdateGame(c.game);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(failures.empty()) << failures[0].error;
+            EXPECT_EQ(CountRows(table), 4);
+        } else {
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_FALSE(failures[0].noSource);
+            EXPECT_NE(failures[0].error.find(c.reason), std::string::npos) << failures[0].error;
+            EXPECT_EQ(ReadFileBytes(path), "earlier draw file\n");
+            EXPECT_EQ(Issues(table), before);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator("draws"),
+                                    std::filesystem::directory_iterator()),
+                      1);
+            // The window says it once, after the update; the update itself shows nothing.
+            const std::string message = kestova::DownloadFailureMessage(failures, false);
+            EXPECT_TRUE(common::ContainsGbk(message, Gbk(kestova::Game(c.game).summaryName)));
+            EXPECT_TRUE(common::ContainsGbk(message, Gbk(failures[0].error)));
+        }
+        EXPECT_TRUE(m_host.m_messages.empty());
+        EXPECT_EQ(m_host.m_caption, "Kestova");
+        m_db.Close();
+    }
+}
+
+TEST_F(FeedUpdateTest, SourceOfEachGame) {
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::map<GameCode, UpdateSource> sources;
+    };
+    const std::string site = "BaseUrl=" + m_server.Url("/") + "\r\n";
+    const Case cases[] = {
+        {"no site: the feeds, 22选5 has none",
+         "",
+         {{GameCode::DLT, UpdateSource::Feed},
+          {GameCode::SSQ, UpdateSource::Feed},
+          {GameCode::D3, UpdateSource::Feed},
+          {GameCode::T22X5, UpdateSource::NoSource}}},
+        {"a site: the site for all",
+         "[Update]\r\n" + site,
+         {{GameCode::DLT, UpdateSource::Site}, {GameCode::T22X5, UpdateSource::Site}}},
+        {"per-game keys override both ways",
+         "[Update]\r\n" + site + "Source_DLT=feed\r\nsource_7xc=FEED\r\nSource_T22X5=site\r\n",
+         {{GameCode::DLT, UpdateSource::Feed},
+          {GameCode::X7C, UpdateSource::Feed},
+          {GameCode::SSQ, UpdateSource::Site},
+          {GameCode::T22X5, UpdateSource::Site}}},
+        {"site without a base address",
+         "[Update]\r\nSource_3D=site\r\n",
+         {{GameCode::D3, UpdateSource::Site}, {GameCode::P5, UpdateSource::Feed}}},
+        {"a wrong value or a feed 22选5 lacks",
+         "[Update]\r\nSource_P3=web\r\nSource_T22X5=feed\r\n",
+         {{GameCode::P3, UpdateSource::Invalid}, {GameCode::T22X5, UpdateSource::Invalid}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes("Kestova.ini", c.settings);
+        for (const auto& [game, source] : c.sources)
+            EXPECT_EQ(static_cast<int>(kestova::ChooseSource(game).source),
+                      static_cast<int>(source))
+                << kestova::Game(game).code;
+    }
+}
+
+TEST_F(FeedUpdateTest, UpdateAllTakesEachGameFromItsSource) {
+    std::map<std::string, std::string> sports = {{"85", Feed("dlt_page1.json")},
+                                                 {"35", Feed("p3_page1.json")},
+                                                 {"04", Feed("7xc_page1.json")}};
+    m_server.SetRoute(
+        "/gateway/lottery/history.qry", HttpRoute::Handler([sports](const HttpRequest& request) {
+            HttpResponse r;
+            auto it = sports.find(request.Param("gameNo"));
+            r.body =
+                it != sports.end() && request.Param("pageNo") == "1" ? it->second : kEmptySports;
+            return r;
+        }));
+    m_server.SetRoute("/cwl_admin/kjxx/findDrawNotice",
+                      Pages({Feed("ssq_page1.json")}, kEmptyWelfare));
+    // P5 comes from the draw-file site, the others from the feeds.
+    Settings("Source_P5=site\r\n");
+    WriteFileBytes("Kestova.ini", ReadFileBytes("Kestova.ini") + "BaseUrl=\r\n");
+    Store(GameCode::DLT, "26096 2026-08-24 01 05 12 28 35 02 07\n");
+    Store(GameCode::P3, "26224 2026-08-22 9 1 2\n");
+    Store(GameCode::X7C, "26096 2026-08-21 1 4 2 6 9 5 5\n");
+    Store(GameCode::SSQ, "26096 2026-08-20 01 04 16 22 26 31 04\n");
+    // The 3D and 7LC answers are the SSQ page: their update fails and is named.
+    Store(GameCode::D3, "2026223 2026-08-21 9 4 8 0 0 0\n");
+    Store(GameCode::L7C, "26096 2026-08-21 05 14 17 24 26 28 29 16\n");
+    WriteFileBytes("draws/p5.txt", "26224 2026-08-22 9 1 2 4 0\n");
+
+    const auto failures =
+        kestova::UpdateAllDraws({m_db, m_downloader, m_host, m_host, nullptr,
+                                 kestova::CWorkingFolder(), &m_client, Options()});
+    std::map<GameCode, std::string> failed;
+    for (const DownloadFailure& f : failures) failed[f.game] = f.error;
+    ASSERT_EQ(failed.size(), 3u);
+    EXPECT_NE(failed[GameCode::D3].find("belongs to game"), std::string::npos)
+        << failed[GameCode::D3];
+    EXPECT_NE(failed[GameCode::L7C].find("belongs to game"), std::string::npos);
+    EXPECT_NE(failed[GameCode::T22X5].find("no national feed"), std::string::npos);
+    EXPECT_TRUE(kestova::AnyDownloadFailed(failures));
+    EXPECT_EQ(CountRows("dlt"), 2);
+    EXPECT_EQ(CountRows("p3"), 3);
+    EXPECT_EQ(CountRows("7xc"), 3);
+    EXPECT_EQ(CountRows("ssq"), 3);
+    EXPECT_EQ(CountRows("3d"), 1);
+    EXPECT_EQ(CountRows("7lc"), 1);
+    EXPECT_EQ(CountRows("p5"), 1);  // no site set: the file already there is imported
+    EXPECT_TRUE(m_host.m_messages.empty());
+
+    // The download order's captions, with the feed's page in place of the file.
+    const std::vector<std::string> dltCaptions = {
+        std::string("1/8 ") + Gbk("正在下载 ") + "dlt.TXT",
+        Gbk("正在下载 ") + kestova::FeedPageUrl(GameCode::DLT, 1, 30),
+        std::string("1/8 ") + Gbk("正在下载 ") + "dlt.TXT",
+        std::string("2/8 ") + Gbk("正在下载 ") + "7xc.TXT"};
+    ASSERT_GE(m_host.m_captions.size(), dltCaptions.size());
+    EXPECT_EQ(std::vector<std::string>(m_host.m_captions.begin(),
+                                       m_host.m_captions.begin() + dltCaptions.size()),
+              dltCaptions);
+    EXPECT_EQ(m_host.m_caption, "Kestova");
+
+    // The one message names the three games; 22选5 alone would not be worth a box.
+    const std::string message = common::GbkToUtf8(kestova::DownloadFailureMessage(failures, false));
+    EXPECT_EQ(message.find("22选5"), std::string::npos) << message;
+    EXPECT_NE(message.find("福彩3D："), std::string::npos) << message;
+    EXPECT_NE(message.find("七乐彩："), std::string::npos) << message;
+    EXPECT_FALSE(kestova::AnyDownloadFailed({{GameCode::T22X5, "", "no feed", true}}));
+    EXPECT_EQ(kestova::DownloadFailureMessage({{GameCode::T22X5, "", "no feed", true}}, false), "");
+}
+
+TEST_F(FeedUpdateTest, BaseUrlWithoutItsSlash) {
+    // Served from the folder of the test site: BaseUrl names it without the "/".
+    WriteFileBytes("Kestova.ini", "[Update]\r\nBaseUrl=" + m_server.Url("/getData") + "\r\n");
+    EXPECT_EQ(kestova::DrawSiteBaseUrl(), m_server.Url("/getData/"));
+    WriteFileBytes("Kestova.ini", "[Update]\r\nBaseUrl=" + m_server.Url("") + "\r\n");
+    const auto failures = UpdateGame(GameCode::DLT);
+    EXPECT_TRUE(failures.empty()) << failures[0].error;
+    EXPECT_EQ(m_server.Requests(), std::vector<std::string>{"/getData/dlt.TXT"});
+    EXPECT_EQ(CountRows("dlt"), 4);
+}
+
+TEST_F(FeedUpdateTest, StaleTemporaryFilesOfAKilledDownloadAreRemoved) {
+    const time_t hourAgo = std::time(nullptr) - 3600;
+    const utimbuf old{hourAgo, hourAgo};
+    const char* const stale[] = {"draws/.dlt.txt.Ab3dE9", "draws/.3d.txt.000000"};
+    const char* const kept[] = {"draws/.dlt.txt.young1", "draws/.notes.txt.Ab3dE9",
+                                "draws/.dlt.txt.toolong7", "draws/dlt.txt"};
+    for (const char* path : stale) WriteFileBytes(path, "half a download");
+    for (const char* path : kept) WriteFileBytes(path, "keep");
+    for (const char* path : stale) ASSERT_EQ(utime(path, &old), 0);
+    for (const char* path : kept) {
+        if (std::string(path) == "draws/.dlt.txt.young1") continue;
+        ASSERT_EQ(utime(path, &old), 0);
+    }
+    std::filesystem::create_directory("draws/.ssq.txt.Dir000");
+    ASSERT_EQ(utime("draws/.ssq.txt.Dir000", &old), 0);
+
+    WriteFileBytes("Kestova.ini", "[Update]\r\nSource_P3=site\r\n");
+    UpdateGame(GameCode::P3);
+    for (const char* path : stale) EXPECT_FALSE(testsupport::FileExists(path)) << path;
+    for (const char* path : kept) EXPECT_TRUE(testsupport::FileExists(path)) << path;
+    EXPECT_TRUE(std::filesystem::is_directory("draws/.ssq.txt.Dir000"));
+}
