@@ -112,12 +112,10 @@ int RunFeed(const std::vector<std::string>& arguments) {
                   << ") failed: " << fetch.error << "\n";
         return kExitDownloadFailed;
     }
-    for (const FeedDraw& draw : fetch.draws) std::cout << FeedDrawLine(*game, draw);
-    std::cout.flush();
-    if (!std::cout) {
-        std::cerr << "kestova-cli: cannot write the output\n";
-        return 1;
-    }
+    // Draw-file lines are ASCII with LF ends, as the draw files hold them;
+    // a failed write is reported with the exit status by FinishStdout.
+    for (const FeedDraw& draw : fetch.draws)
+        if (!WriteStdout(FeedDrawLine(*game, draw))) break;
     std::cerr << fetch.draws.size() << " draws on " << fetch.pagesRead << " page(s)\n";
     return 0;
 }

@@ -193,7 +193,7 @@ TEST_F(CliUpdateTest, FeedsAsTheSourceAndTheirFailures) {
     EXPECT_NE(err.find("more new draws than 1 pages"), std::string::npos) << err;
     EXPECT_EQ(Cli("update dlt", nullptr, &err), 0) << err;
     ASSERT_EQ(Cli("query \"select count(*) from dlt\"", &out, &err), 0) << err;
-    EXPECT_EQ(out, "4\r\n");
+    EXPECT_EQ(out, "4\n");
     EXPECT_EQ(Cli("update ssq", nullptr, &err), 3) << err;
     EXPECT_NE(err.find("download failed for SSQ"), std::string::npos) << err;
     EXPECT_EQ(Cli("update t22x5", nullptr, &err), 0) << err;
