@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <cstdio>
@@ -16,12 +17,14 @@
 #include "common/gbk.h"
 #include "common/ini_file.h"
 #include "kestova/analysis/analysis.h"
+#include "kestova/analysis/read_draws.h"
 #include "kestova/app/edit_box.h"
 #include "kestova/app/fonts.h"
 #include "kestova/app/parameter_dlg.h"
 #include "kestova/app/program_launcher.h"
 #include "kestova/app/report_viewer.h"
 #include "kestova/app/run_query.h"
+#include "kestova/app/stats_dlg.h"
 #include "kestova/charts/chart.h"
 #include "kestova/controls/flat_button.h"
 #include "kestova/db/declared_parameters.h"
@@ -47,6 +50,7 @@ namespace {
 const char* const kOpenFailedMessage = "can't open dictionary file.";
 const char* const kSettingNotSavedMessage =
     "Kestova.ini cannot be read or written: the setting stays as it was.";
+const char* const kStatsMenuText = "统计…";
 
 // Height of a closed combo box; the dialog units of a combo box give the
 // height with its list dropped down.
@@ -182,6 +186,14 @@ void CTrendDlg::CreateControls() {
     connect(m_editResults, &CEditBox::FirstVisibleLineChanged, this, [this] {
         if (!m_settingResults) OnResultsChanged();
     });
+    m_editResults->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_editResults, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        std::unique_ptr<QMenu> menu(m_editResults->createStandardContextMenu(pos));
+        menu->setObjectName(QStringLiteral("menuResults"));
+        menu->addSeparator();
+        menu->addAction(QString::fromUtf8(kStatsMenuText), this, [this] { OnShowStats(); });
+        menu->exec(m_editResults->viewport()->mapToGlobal(pos));
+    });
 
     auto onClick = [this](int id, auto handler) {
         connect(m_buttons.at(id), &QPushButton::clicked, this, handler);
@@ -287,6 +299,17 @@ void CTrendDlg::EndDialogOk() {
 void CTrendDlg::closeEvent(QCloseEvent* event) {
     EndDialogOk();
     event->accept();
+}
+
+void CTrendDlg::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->pos().x() >= DialogRect(kChartAreaRightDlu, 0, 0, 0).x()) {
+        QDialog::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("menuChart"));
+    menu.addAction(QString::fromUtf8(kStatsMenuText), this, [this] { OnShowStats(); });
+    menu.exec(event->globalPos());
 }
 
 // --- Members and controls ---------------------------------------------------
@@ -501,6 +524,21 @@ void CTrendDlg::OnShowLatestDraws() {
     // The table is set on the box itself; m_strResults keeps the last query's row.
     CWindowQueryMirror mirror(m_state);
     SetResultsBoxText(LatestDrawsText(m_state.m_database, *m_clock, *this, &mirror));
+}
+
+void CTrendDlg::OnShowStats() {
+    const GameCode game = GameOfSqlBox(GetSqlBoxText());
+    DrawHistory history;
+    std::string error;
+    if (!ReadDrawHistory(m_state.m_database, StatsLayoutOf(game), history, error)) {
+        ShowMessage(error);
+        return;
+    }
+    if (!m_statsDlg) m_statsDlg = new CStatsDlg(this);
+    m_statsDlg->SetHistory(game, std::move(history));
+    m_statsDlg->show();
+    m_statsDlg->raise();
+    m_statsDlg->activateWindow();
 }
 
 }  // namespace kestova

@@ -28,6 +28,7 @@ namespace kestova {
 
 class CEditBox;
 class CFlatButton;
+class CStatsDlg;
 class IClock;
 class IDownloader;
 class IFeedClient;
@@ -122,6 +123,10 @@ public:
     void OnUpdateGame(GameCode game);
     void OnUpdateAll();
     void OnShowLatestDraws();
+    // "统计…" of the context menus of the chart area and the results box: the
+    // statistics window of the game the SQL box names, over its whole history.
+    void OnShowStats();
+    CStatsDlg* StatsDialog() const { return m_statsDlg; }
 
     // Asks for the chart to be drawn again with the current boxes, and writes
     // the record count into its label when the SQL box names a game with a chart.
@@ -133,6 +138,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void CreateControls();
@@ -170,6 +176,7 @@ private:
     CEditBox* m_editResults = nullptr;
     QLabel* m_labelRecordCount = nullptr;
     QGroupBox* m_groupButtons = nullptr;
+    CStatsDlg* m_statsDlg = nullptr;  // made on first use, a child of the window
 };
 
 }  // namespace kestova

@@ -7,23 +7,41 @@
 
 namespace kestova {
 
-ChartKind ChooseChart(const std::string& sqlBoxText) {
+GameCode GameOfSqlBox(const std::string& sqlBoxText) {
     // The order matters: the first code found decides, so "SSQ" wins over "P5"
     // and "3D" over "P5", and the games without a chart win over all.
     struct Rule {
         const char* code;
-        ChartKind kind;
+        GameCode game;
     };
     static const Rule kRules[] = {
-        {"7XC", ChartKind::None},   {"7LC", ChartKind::None},
-        {"T22X5", ChartKind::None}, {"SSQ", ChartKind::DoubleColorBall},
-        {"3D", ChartKind::Digit3},  {"P3", ChartKind::Digit3},
-        {"P5", ChartKind::Digit5},
+        {"7XC", GameCode::X7C}, {"7LC", GameCode::L7C}, {"T22X5", GameCode::T22X5},
+        {"SSQ", GameCode::SSQ}, {"3D", GameCode::D3},   {"P3", GameCode::P3},
+        {"P5", GameCode::P5},
     };
     const std::string upper = common::UpperAscii(sqlBoxText);
     for (const Rule& rule : kRules)
-        if (common::ContainsGbk(upper, rule.code)) return rule.kind;
-    return ChartKind::SuperLotto;
+        if (common::ContainsGbk(upper, rule.code)) return rule.game;
+    return GameCode::DLT;
+}
+
+ChartKind ChooseChart(const std::string& sqlBoxText) {
+    switch (GameOfSqlBox(sqlBoxText)) {
+        case GameCode::DLT:
+            return ChartKind::SuperLotto;
+        case GameCode::SSQ:
+            return ChartKind::DoubleColorBall;
+        case GameCode::D3:
+        case GameCode::P3:
+            return ChartKind::Digit3;
+        case GameCode::P5:
+            return ChartKind::Digit5;
+        case GameCode::T22X5:
+        case GameCode::X7C:
+        case GameCode::L7C:
+            break;
+    }
+    return ChartKind::None;
 }
 
 const char* ChartKindName(ChartKind kind) {

@@ -8,6 +8,7 @@
 
 #include "kestova/charts/canvas.h"
 #include "kestova/charts/chart_row_table.h"
+#include "kestova/db/games.h"
 
 namespace kestova {
 
@@ -17,7 +18,12 @@ struct ChartRect {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// The chart that the SQL box's text selects (upper-cased inside).
+// The game that the SQL box's text names: the first code found, in this order,
+// of 7XC, 7LC, T22X5, SSQ, 3D, P3 and P5 in the upper-cased text; DLT when it
+// names none of them.
+GameCode GameOfSqlBox(const std::string& sqlBoxText);
+
+// The chart that the SQL box's text selects: the chart of GameOfSqlBox.
 ChartKind ChooseChart(const std::string& sqlBoxText);
 
 // A short English name of the kind, for messages ("Super Lotto").

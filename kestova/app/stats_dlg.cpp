@@ -1,0 +1,115 @@
+// The statistics window: its controls, the picture view and the PNG export.
+#include "kestova/app/stats_dlg.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "kestova/app/fonts.h"
+#include "kestova/charts/stats_picture.h"
+#include "kestova/render/qpainter_canvas.h"
+#include "kestova/render/stats_image.h"
+#include "qtwidgets/message_box.h"
+
+namespace kestova {
+
+// The area the picture is drawn in, at its own size.
+class CStatsView : public QWidget {
+public:
+    explicit CStatsView(CStatsDlg& dialog) : QWidget(&dialog), m_dialog(dialog) {
+        setObjectName(QStringLiteral("statsView"));
+        setMinimumSize(320, 240);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    QSize sizeHint() const override { return QSize(kStatsPictureWidth, kStatsPictureHeight); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        CQPainterCanvas canvas(painter);
+        const StatsLayout& layout = StatsLayoutOf(m_dialog.Game());
+        DrawStatsPicture(layout, m_dialog.Stats(), m_dialog.History(), m_dialog.PlotDraws(),
+                         ChartRect{0, 0, width(), height()}, canvas);
+    }
+
+private:
+    CStatsDlg& m_dialog;
+};
+
+CStatsDlg::CStatsDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
+    setObjectName(QStringLiteral("statsDlg"));
+    setModal(false);
+    setFont(DialogFont());
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QString::fromUtf8("走势图期数:"), this));
+    m_comboPlot = new QComboBox(this);
+    m_comboPlot->setObjectName(QStringLiteral("comboPlotDraws"));
+    for (int n : kStatsPlotChoices) m_comboPlot->addItem(QString::number(n), n);
+    bar->addWidget(m_comboPlot);
+    bar->addStretch(1);
+    m_buttonExport = new QPushButton(QString::fromUtf8("导出PNG"), this);
+    m_buttonExport->setObjectName(QStringLiteral("buttonExportPng"));
+    m_buttonExport->setAutoDefault(false);
+    bar->addWidget(m_buttonExport);
+
+    m_view = new CStatsView(*this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(4);
+    bar->setContentsMargins(8, 0, 8, 0);
+    layout->addLayout(bar);
+    layout->addWidget(m_view, 1);
+
+    connect(m_comboPlot, &QComboBox::currentIndexChanged, this, [this] { m_view->update(); });
+    connect(m_buttonExport, &QPushButton::clicked, this, [this] { OnExportClicked(); });
+    SetHistory(GameCode::DLT, DrawHistory());
+    // Opens at the picture's own size (adjustSize would cap it to part of the screen).
+    resize(sizeHint());
+}
+
+CStatsDlg::~CStatsDlg() = default;
+
+void CStatsDlg::SetHistory(GameCode game, DrawHistory history) {
+    m_game = game;
+    m_history = std::move(history);
+    m_stats = ComputeDrawStats(StatsLayoutOf(game), m_history);
+    UpdateTitle();
+    m_view->update();
+}
+
+void CStatsDlg::UpdateTitle() {
+    setWindowTitle(
+        QString::fromUtf8("统计 - %1").arg(QString::fromUtf8(kestova::Game(m_game).summaryName)));
+}
+
+int CStatsDlg::PlotDraws() const {
+    const int n = m_comboPlot->currentData().toInt();
+    return n > 0 ? n : kStatsPlotChoices[0];
+}
+
+QSize CStatsDlg::PictureSize() const { return m_view->size(); }
+
+QString CStatsDlg::DefaultPngName() const {
+    return QString::fromLatin1(kestova::Game(m_game).table) + QStringLiteral("_stats.png");
+}
+
+bool CStatsDlg::ExportPng(const QString& path) {
+    const QImage image =
+        RenderStatsImage(StatsLayoutOf(m_game), m_stats, m_history, PlotDraws(), PictureSize());
+    return SaveStatsPng(image, path);
+}
+
+void CStatsDlg::OnExportClicked() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QString::fromUtf8("导出PNG"), DefaultPngName(), QStringLiteral("PNG (*.png)"));
+    if (path.isEmpty()) return;
+    if (!ExportPng(path))
+        qtwidgets::CMessageBox::Show(this, QString::fromUtf8("无法写入 %1").arg(path));
+}
+
+}  // namespace kestova

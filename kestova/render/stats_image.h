@@ -1,0 +1,23 @@
+// The statistics picture rendered into an image: what the statistics window
+// shows and what its PNG export and "kestova-cli stats --png" write.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "kestova/analysis/draw_stats.h"
+
+namespace kestova {
+
+// The picture of DrawStatsPicture at size (logical pixels) on the chart canvas;
+// devicePixelRatio > 1 gives a high-DPI image of the same logical size.
+QImage RenderStatsImage(const StatsLayout& layout, const DrawStats& stats,
+                        const DrawHistory& history, int plotDraws, const QSize& size,
+                        qreal devicePixelRatio = 1.0);
+
+// Writes image as a PNG file at path, replacing the file only once the whole
+// image is written. False when it could not be written.
+bool SaveStatsPng(const QImage& image, const QString& path);
+
+}  // namespace kestova
