@@ -13,22 +13,15 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
+
+#include "kestova/update/curl_transfer.h"
 
 namespace kestova {
 
 namespace {
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
 struct WriteTarget {
@@ -127,8 +120,7 @@ bool CCurlDownloader::Download(const std::string& url, const std::string& path) 
 
 bool CCurlDownloader::Transfer(const std::string& url, int fd) {
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!easy || !multi) {
+    if (!easy) {
         m_errorText = "cannot start the transfer";
         return false;
     }
@@ -155,35 +147,15 @@ bool CCurlDownloader::Transfer(const std::string& url, int fd) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, m_limits.maxRedirects);
     curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, m_limits.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, m_limits.lowSpeedBytesPerSecond);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, m_limits.lowSpeedSeconds);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, m_limits.totalTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBytes));
+    SetTransferLimits(e, m_limits);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Kestova/1.0");
 
-    if (curl_multi_add_handle(multi.get(), e) != CURLM_OK) {
+    CURLcode result = CURLE_FAILED_INIT;
+    if (!RunTransfer(e, m_pump, result)) {
         m_errorText = "cannot start the transfer";
         return false;
     }
-    // Short polls while a window wants painting; otherwise wait longer.
-    const int pollMs = m_pump ? 30 : 500;
-    int running = 1;
-    while (running) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
-        if (!running) break;
-        curl_multi_poll(multi.get(), nullptr, 0, pollMs, nullptr);
-        if (m_pump) m_pump();
-    }
-    CURLcode result = CURLE_FAILED_INIT;
-    int pending = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &pending))
-        if (message->msg == CURLMSG_DONE && message->easy_handle == e)
-            result = message->data.result;
-    curl_multi_remove_handle(multi.get(), e);
 
     if (target.tooLarge) {
         m_errorText = "the file is larger than " + std::to_string(m_limits.maxBytes) + " bytes";

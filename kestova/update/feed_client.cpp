@@ -9,24 +9,16 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "common/program_info.h"
+#include "kestova/update/curl_transfer.h"
 
 namespace kestova {
 namespace {
 
 constexpr long kMaxFeedRedirects = 5;
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -156,8 +148,7 @@ bool CCurlFeedClient::Request(const std::string& url, const std::string& referer
                               const std::string& accept, std::string& body, long& status,
                               std::string& location) {
     CURL* e = static_cast<CURL*>(m_easy);
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!e || !multi) {
+    if (!e) {
         m_errorText = "cannot start the transfer";
         return false;
     }
@@ -180,42 +171,24 @@ bool CCurlFeedClient::Request(const std::string& url, const std::string& referer
     curl_easy_setopt(e, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
 #endif
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, m_limits.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, m_limits.lowSpeedBytesPerSecond);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, m_limits.lowSpeedSeconds);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, m_limits.totalTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBytes));
+    SetTransferLimits(e, m_limits);
     // Only what libcurl itself decodes is offered.
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(e, CURLOPT_USERAGENT, FeedUserAgent().c_str());
     curl_easy_setopt(e, CURLOPT_REFERER, referer.empty() ? nullptr : referer.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
 
-    if (curl_multi_add_handle(multi.get(), e) != CURLM_OK) {
-        m_errorText = "cannot start the transfer";
-        return false;
-    }
-    const int pollMs = m_pump ? 30 : 500;
-    int running = 1;
-    while (running) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
-        if (!running) break;
-        curl_multi_poll(multi.get(), nullptr, 0, pollMs, nullptr);
-        if (m_pump) m_pump();
-    }
     CURLcode result = CURLE_FAILED_INIT;
-    int pending = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &pending))
-        if (message->msg == CURLMSG_DONE && message->easy_handle == e)
-            result = message->data.result;
-    curl_multi_remove_handle(multi.get(), e);
+    const bool started = RunTransfer(e, m_pump, result);
     // The header list dies with this call; the handle must not point at it.
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
 
+    if (!started) {
+        m_errorText = "cannot start the transfer";
+        return false;
+    }
     if (target.tooLarge) {
         m_errorText = "the answer is larger than " + std::to_string(m_limits.maxBytes) + " bytes";
         return false;
