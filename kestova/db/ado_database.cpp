@@ -371,8 +371,10 @@ bool CAdoDatabase::Open(const std::string& connectionString) {
         // is read as a file that nothing changes.
         const bool immutable = pass == 1;
         const std::string name = immutable ? "file:" + UriPath(path) + "?immutable=1" : path;
+        // One connection serves one thread at a time, so SQLite's own lock
+        // around every column read is pure cost.
         const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                          (immutable ? SQLITE_OPEN_URI : 0);
+                          (immutable ? SQLITE_OPEN_URI : 0) | SQLITE_OPEN_NOMUTEX;
         rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
             DbError e = SqliteError(db, rc);
@@ -612,7 +614,16 @@ void CAdoDatabase::GetFieldText(int16_t index, std::string& text) {
                "Item cannot be found in the collection corresponding to the requested name or "
                "ordinal.",
                "HY000"});
-    text = common::Utf8ToGbk(JetValueText(sqlite3_column_value(d.current, index)));
+    sqlite3_value* value = sqlite3_column_value(d.current, index);
+    // Numbers are most of what draw queries read: they need neither a
+    // temporary string nor a code page.
+    if (sqlite3_value_type(value) == SQLITE_INTEGER) {
+        char buf[24];
+        auto res = std::to_chars(buf, buf + sizeof buf, sqlite3_value_int64(value));
+        text.assign(buf, res.ptr);
+        return;
+    }
+    text = common::Utf8ToGbk(JetValueText(value));
 }
 
 void CAdoDatabase::MoveNext() {
