@@ -35,24 +35,6 @@ struct CFolder {
     std::string emptyDatabase;  // bytes of a database made from the schema
 };
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    FUZZ_CHECK(f != nullptr, path);
-    FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(), path);
-    FUZZ_CHECK(std::fclose(f) == 0, path);
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::string bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    FUZZ_CHECK(f != nullptr, path);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    std::fclose(f);
-    return bytes;
-}
-
 const CFolder& Folder() {
     static const CFolder folder = [] {
         const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
@@ -68,7 +50,7 @@ const CFolder& Folder() {
         // One file holds it all, so that a copy of its bytes is the whole database.
         sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
         sqlite3_close(db);
-        f.emptyDatabase = ReadBytes(path);
+        f.emptyDatabase = fuzzsupport::ReadBytes(path);
         std::remove(path.c_str());
         return f;
     }();
@@ -127,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string dbPath = folder.path + "/DLT.db";
     const std::string drawPath = folder.path + "/draw.txt";
     for (const char* suffix : {"-wal", "-shm"}) std::remove((dbPath + suffix).c_str());
-    WriteBytes(dbPath, folder.emptyDatabase);
-    WriteBytes(drawPath, file);
+    fuzzsupport::WriteBytes(dbPath, folder.emptyDatabase);
+    fuzzsupport::WriteBytes(drawPath, file);
 
     size_t messages = 0;
     const int offered = Import(info.game, dbPath, drawPath, messages);

@@ -27,24 +27,6 @@ const std::string& IniPath() {
     return path;
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    FUZZ_CHECK(f != nullptr, path);
-    FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(), path);
-    FUZZ_CHECK(std::fclose(f) == 0, path);
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::string bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    FUZZ_CHECK(f != nullptr, path);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    std::fclose(f);
-    return bytes;
-}
-
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 bool HasAny(const std::string& s, const char* bytes) {
@@ -79,7 +61,7 @@ bool CleanName(const std::string& s, const char* forbidden) {
 void CheckIni(const std::string& file, const std::string& section, const std::string& key,
               const std::string& value, const std::string& otherKey) {
     const std::string& path = IniPath();
-    WriteBytes(path, file);
+    fuzzsupport::WriteBytes(path, file);
     const size_t room = 1 << 20;
     const std::string missing = "\x01missing";
     const std::string otherBefore =
@@ -89,7 +71,7 @@ void CheckIni(const std::string& file, const std::string& section, const std::st
         common::GetProfileString(path, otherSection, key, missing, room);
 
     FUZZ_CHECK(common::WriteProfileString(path, section, key, value), "write");
-    const std::string once = ReadBytes(path);
+    const std::string once = fuzzsupport::ReadBytes(path);
     const std::string what = "[" + section + "] " + key + "=" + value;
     FUZZ_CHECK(common::GetProfileString(path, section, key, missing, room) == ReadBackOf(value),
                what + " read " + common::GetProfileString(path, section, key, missing, room));
@@ -106,7 +88,8 @@ void CheckIni(const std::string& file, const std::string& section, const std::st
             what + " changed [" + otherSection + "]");
 
     FUZZ_CHECK(common::WriteProfileString(path, section, key, value), "write again");
-    FUZZ_CHECK(ReadBytes(path) == once, what + ": the same write changed the file again");
+    FUZZ_CHECK(fuzzsupport::ReadBytes(path) == once,
+               what + ": the same write changed the file again");
 }
 
 bool ValidUtf8(const std::string& s) {

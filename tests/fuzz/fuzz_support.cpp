@@ -23,6 +23,24 @@ std::string ReadSourceFile(const std::string& relativePath) {
     return bytes.str();
 }
 
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    FUZZ_CHECK(f != nullptr, path);
+    FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(), path);
+    FUZZ_CHECK(std::fclose(f) == 0, path);
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::string bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    FUZZ_CHECK(f != nullptr, path);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+    return bytes;
+}
+
 std::vector<std::string> SplitInput(std::string_view input, char sep, size_t parts) {
     std::vector<std::string> out;
     while (out.size() + 1 < parts) {

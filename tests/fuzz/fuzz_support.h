@@ -17,6 +17,10 @@ namespace fuzzsupport {
 // The file's bytes; aborts when it cannot be read (the targets need it).
 std::string ReadSourceFile(const std::string& relativePath);
 
+// A scratch file written or read whole; aborts when that fails.
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+
 // The input split at every byte sep; there are always at least `parts` pieces
 // (missing ones are empty), the last piece keeps the rest of the input.
 std::vector<std::string> SplitInput(std::string_view input, char sep, size_t parts);
