@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/ascii_case.h"
+#include "common/safe_write.h"
 
 namespace common {
 namespace {
@@ -268,11 +269,8 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
         std::free(resolved);
     }
     std::string text;
-    struct stat original {};
-    const ReadResult read = ReadWholeFile(target, text, &original);
     // Rewriting a file that could not be read whole would lose the rest of it.
-    if (read == ReadResult::Failed) return false;
-    const bool exists = read == ReadResult::Read;
+    if (ReadWholeFile(target, text, nullptr) == ReadResult::Failed) return false;
     Cache().Forget(path);
     Cache().Forget(target);
 
@@ -314,50 +312,10 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
         text += "[" + section + "]" + eol + key + "=" + value + eol;
     }
 
-    // The new text goes to a file of its own in the same folder, reaches the
-    // disk, and only then replaces the old one: a crash or a full disk leaves
-    // either the old file or the new one, never a part of either.
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = (slash == std::string::npos ? "" : folder) + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    if (exists) {
-        ok = ::fchmod(fd, original.st_mode & 07777) == 0;
-        // Only root can give the file back to its owner (others own what they
-        // write anyway); a file system without owners is no reason to fail.
-        if (ok && ::geteuid() == 0 && (original.st_uid != 0 || original.st_gid != 0))
-            (void)!::fchown(fd, original.st_uid, original.st_gid);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ok = ::fchmod(fd, 0666 & ~mask) == 0;
-    }
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself is made lasting by a sync of the folder; a folder that
-    // cannot be opened for it does not undo a write that has happened.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    // The new text reaches the disk under a name of its own and only then
+    // replaces the old file: a crash or a full disk leaves either the old file
+    // or the new one, never a part of either.
+    return ReplaceFileContents(target, text);
 }
 
 }  // namespace common

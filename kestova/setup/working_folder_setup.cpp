@@ -17,6 +17,7 @@
 
 #include "common/gbk.h"
 #include "common/program_info.h"
+#include "common/safe_write.h"
 #include "kestova/db/ado_database.h"
 #include "kestova/db/feedback.h"
 #include "kestova/db/games.h"
@@ -69,24 +70,20 @@ WriteResult LinkIntoPlace(const std::string& part, const std::string& path) {
 
 WriteResult WriteNewFile(const std::string& path, std::string_view bytes, mode_t mode = 0644) {
     if (Exists(path)) return WriteResult::Kept;
-    const std::string part = path + ".part";
-    int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return WriteResult::Failed;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    bool ok = done == bytes.size();
-    ok = (fchmod(fd, mode) == 0) && ok;
-    ok = (close(fd) == 0) && ok;
-    if (!ok) {
-        unlink(part.c_str());
+    // The scratch file gets a fresh name of its own, so a link planted under
+    // any name is never written through.
+    common::CAtomicFile file(path);
+    if (!file.Open(mode) || !file.Write(bytes) || fchmod(file.Fd(), mode) != 0)
         return WriteResult::Failed;
+    switch (file.CommitNew()) {
+        case common::CAtomicFile::NewResult::Written:
+            return WriteResult::Written;
+        case common::CAtomicFile::NewResult::Kept:
+            return WriteResult::Kept;
+        case common::CAtomicFile::NewResult::Failed:
+            break;
     }
-    return LinkIntoPlace(part, path);
+    return WriteResult::Failed;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/safe_write.h"
 #include "kestova/update/curl_transfer.h"
 
 namespace kestova {
@@ -53,69 +54,31 @@ size_t WriteBody(char* data, size_t size, size_t count, void* userData) {
     return total;
 }
 
-// Removes the temporary file unless it was renamed into place.
-class CTempFile {
-public:
-    ~CTempFile() {
-        if (m_fd >= 0) ::close(m_fd);
-        if (!m_path.empty()) ::unlink(m_path.c_str());
-    }
-    bool Create(const std::string& target, std::string& error) {
-        std::filesystem::path targetPath(target);
-        std::filesystem::path folder = targetPath.parent_path();
-        if (folder.empty()) folder = ".";
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        if (ec) {
-            error = "cannot create folder " + folder.string() + ": " + ec.message();
-            return false;
-        }
-        std::string pattern =
-            (folder / ("." + targetPath.filename().string() + ".XXXXXX")).string();
-        m_fd = ::mkstemp(pattern.data());
-        if (m_fd < 0) {
-            error = "cannot create a file in " + folder.string() + ": " + std::strerror(errno);
-            return false;
-        }
-        m_path = pattern;
-        // mkstemp makes the file private; a draw file gets the usual mode.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(m_fd, 0666 & ~mask);
-        return true;
-    }
-    int Fd() const { return m_fd; }
-    // Flushes the file to disk and renames it over target.
-    bool Commit(const std::string& target, std::string& error) {
-        if (::fsync(m_fd) != 0 || ::close(m_fd) != 0) {
-            m_fd = -1;
-            error = std::string("cannot write the file: ") + std::strerror(errno);
-            return false;
-        }
-        m_fd = -1;
-        if (::rename(m_path.c_str(), target.c_str()) != 0) {
-            error = "cannot replace " + target + ": " + std::strerror(errno);
-            return false;
-        }
-        m_path.clear();
-        return true;
-    }
-
-private:
-    int m_fd = -1;
-    std::string m_path;
-};
-
 }  // namespace
 
 CCurlDownloader::CCurlDownloader(DownloadLimits limits) : m_limits(limits) { InitCurlOnce(); }
 
 bool CCurlDownloader::Download(const std::string& url, const std::string& path) {
     m_errorText.clear();
-    CTempFile temp;
-    if (!temp.Create(path, m_errorText)) return false;
-    if (!Transfer(url, temp.Fd())) return false;
-    return temp.Commit(path, m_errorText);
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        m_errorText = "cannot create folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    common::CAtomicFile file(path);
+    if (!file.Open()) {
+        m_errorText = file.Error();
+        return false;
+    }
+    if (!Transfer(url, file.Fd())) return false;
+    if (!file.Commit()) {
+        m_errorText = file.Error();
+        return false;
+    }
+    return true;
 }
 
 bool CCurlDownloader::Transfer(const std::string& url, int fd) {

@@ -13,6 +13,7 @@
 
 #include "common/gbk.h"
 #include "common/ini_file.h"
+#include "common/safe_write.h"
 #include "kestova/db/query.h"
 
 namespace kestova {
@@ -253,32 +254,9 @@ bool WriteFeedDrawFile(GameCode game, const std::vector<FeedDraw>& draws, const 
     fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code ec;
     fs::create_directories(folder, ec);
-    // The same temporary name as a download's, so that one left by a killed
-    // run is found and removed the same way.
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        error = "cannot create a file in " + folder.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
+    std::string why;
+    if (!common::ReplaceFileContents(path, bytes, &why)) {
+        error = "cannot write " + path + ": " + why.substr(why.rfind(": ") + 2);
         return false;
     }
     return true;
