@@ -26,6 +26,9 @@ struct CDeclaredParameter {
     std::string type;  // Jet type name, upper case ("TEXT", "LONG", "DATETIME" ...)
     int index = 0;     // SQLite parameter number, after the ? ones in order of first use;
                        // 0 when the statement does not use it (no value is bound)
+    // The statement writes the name only where a field has it, so the name
+    // means the field (as in Access) and the parameter is not used.
+    bool shadowed = false;
 };
 
 struct CAccessTranslation {
@@ -35,6 +38,9 @@ struct CAccessTranslation {
     // The translation read the database (the columns of a crosstab), so it
     // holds only for the data as it was: translate again for each run.
     bool readDatabase = false;
+    // What the statement probably does not mean, said before it runs: a
+    // declared parameter that a field's name hides. One line each, UTF-8.
+    std::vector<std::string> warnings;
 };
 
 // Translates one Access statement. Fails with a one-line error for anything

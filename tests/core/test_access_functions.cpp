@@ -366,4 +366,144 @@ INSTANTIATE_TEST_SUITE_P(
                         "'StrConv('a')'."}),
     CaseName);
 
+// Dates are numbers to the operators ("+ operator", "- operator", "Date data
+// type"): a Date plus or minus anything is a Date, Date - Date is a Double of
+// days, and * / \ Mod read a Date as its serial (days since 1899-12-30, the
+// time as the fraction).
+INSTANTIATE_TEST_SUITE_P(
+    DateArithmetic, ExpressionTest,
+    ::testing::Values(
+        CExpressionCase{"DatePlusNumber", "#2007-05-30# + 1", "2007-05-31"},
+        CExpressionCase{"NumberPlusDate", "1.5 + #2007-05-30#", "2007-05-31 12:00:00"},
+        CExpressionCase{"DatePlusTime", "#2007-05-30# + TimeSerial(25, 0, 0)",
+                        "2007-05-31 01:00:00"},
+        CExpressionCase{"TimePlusTime", "#12:00:00# + TimeSerial(13, 0, 0)",
+                        "1899-12-31 01:00:00"},
+        CExpressionCase{"DatePlusNumericText", "#2007-05-30# + '2'", "2007-06-01"},
+        CExpressionCase{"DatePlusOtherText", "#2007-05-30# + 'x'", "error Type mismatch"},
+        CExpressionCase{"DatePlusNull", "(#2007-05-30# + Null) & '|'", "|"},
+        CExpressionCase{"DateMinusNumber", "DateSerial(2007, 5, 30) - 30", "2007-04-30"},
+        CExpressionCase{"NumberMinusDate", "39233 - #2007-05-30#", "1899-12-31"},
+        CExpressionCase{"DateMinusDate", "#2007-05-31# - #2007-05-30#", "1"},
+        CExpressionCase{"DateMinusDateWithTime", "#2007-05-30 18:00# - #2007-05-30#", "0.75"},
+        CExpressionCase{"DateMinusTime", "#2007-05-31# - #06:00#", "39232.75"},
+        CExpressionCase{"DateTimesNumber", "#2007-05-30# * 2", "78464"},
+        CExpressionCase{"TimeTimesNumber", "#12:00:00# * 3", "1.5"},
+        CExpressionCase{"DateDividedByNumber", "#2007-05-30 12:00# / 2", "19616.25"},
+        CExpressionCase{"DateIntDivision", "#2007-05-30# \\ 7", "5604"},
+        CExpressionCase{"DateMod", "#2007-05-30# Mod 7", "4"},
+        CExpressionCase{"DateComparedWithSerial", "#2007-05-30# > 39231.5", "-1"},
+        CExpressionCase{"TimeComparedWithFraction", "TimeSerial(12, 0, 0) = 0.5", "-1"},
+        CExpressionCase{"DateJoinedAsText", "#2007-05-30# & 'x'", "2007-05-30x"}),
+    CaseName);
+
+// "Type conversion functions": a date converts to its serial number.
+INSTANTIATE_TEST_SUITE_P(
+    DateConversions, ExpressionTest,
+    ::testing::Values(
+        CExpressionCase{"CDblOfTimeSerial", "CDbl(TimeSerial(12, 0, 0))", "0.5"},
+        CExpressionCase{"CDblOfTimeLiteral", "CDbl(#12:00:00#)", "0.5"},
+        CExpressionCase{"CDblOfDateAndTime", "CDbl(#2007-05-30 18:00#)", "39232.75"},
+        CExpressionCase{"CLngOfDate", "CLng(#2007-05-30#)", "39232"},
+        CExpressionCase{"CLngOfDateSerial", "CLng(DateSerial(2007, 5, 30))", "39232"},
+        CExpressionCase{"CLngRoundsTheTime", "CLng(#2007-05-30 13:00#)", "39233"},
+        CExpressionCase{"CIntOfDateOverflows", "CInt(#2007-05-30#)", "error Overflow"},
+        CExpressionCase{"CSngOfTime", "CSng(#06:00:00#)", "0.25"},
+        CExpressionCase{"CDblOfDayBeforeZero", "CDbl(#1899-12-29#)", "-1"}),
+    CaseName);
+
+// "Between...And operator": if expr, value1 or value2 is Null, Between
+// returns Null, so that neither the test nor its Not selects anything.
+INSTANTIATE_TEST_SUITE_P(
+    BetweenWithNull, ExpressionTest,
+    ::testing::Values(
+        CExpressionCase{"NullLowBound", "(5 Between Null And 10) & '|'", "|"},
+        CExpressionCase{"NullHighBound", "(5 Between 1 And Null) & '|'", "|"},
+        CExpressionCase{"NotOfNullLowBound", "(Not (50 Between Null And 10)) & '|'", "|"},
+        CExpressionCase{"NotBetweenNullHighBound", "(0 Not Between 1 And Null) & '|'", "|"},
+        CExpressionCase{"NullExpression", "(Null Between 1 And 10) & '|'", "|"},
+        CExpressionCase{"BoundsGiven", "(5 Between 1 And 10) & (50 Between 1 And 10)", "-10"},
+        CExpressionCase{"NullFromAnExpression",
+                        "(5 Between IIf(1 = 1, Null, 0) And 3) & '|'", "|"}),
+    CaseName);
+
+// "FormatPercent function", "String function", "DateSerial function",
+// "CStr function" ("Invalid use of Null" for a Null), "Replace function".
+INSTANTIATE_TEST_SUITE_P(
+    DocumentedResults, ExpressionTest,
+    ::testing::Values(
+        CExpressionCase{"FormatPercentOnce", "FormatPercent(4/11, 1)", "36.4%"},
+        CExpressionCase{"FormatPercentDefaultDigits", "FormatPercent(0.5)", "50.00%"},
+        CExpressionCase{"FormatPercentGrouping", "FormatPercent(12.5, 0)", "1,250%"},
+        CExpressionCase{"FormatPercentParentheses", "FormatPercent(-0.25, 0, -2, -1)", "(25%)"},
+        CExpressionCase{"StringCodeModulo256", "String(3, 321)", "AAA"},
+        CExpressionCase{"StringCodeModulo256Lower", "String(2, 353) & String(1, 65 + 512)",
+                        "aaA"},
+        CExpressionCase{"DateSerialYearAboveInteger", "DateSerial(32768, 1, 1)",
+                        "error Overflow"},
+        CExpressionCase{"DateSerialDayBelowInteger", "DateSerial(2024, 1, -32769)",
+                        "error Overflow"},
+        CExpressionCase{"DateSerialLargestMonths", "DateSerial(2000, 32767, 1)", "4730-07-01"},
+        CExpressionCase{"DateSerialLargestDays", "DateSerial(2000, 1, 32767)", "2089-09-16"},
+        CExpressionCase{"DateSerialOutOfDates", "DateSerial(9999, 12, 32)",
+                        "error Invalid procedure call or argument"},
+        CExpressionCase{"CStrOfNull", "CStr(Null)", "error Invalid use of Null"},
+        CExpressionCase{"CStrOfNumber", "CStr(2.5)", "2.5"},
+        CExpressionCase{"ReplaceInNull", "Replace(Null, 'a', 'b')", "error Invalid use of Null"},
+        CExpressionCase{"ReplaceWithNull", "Replace('abc', 'a', Null)",
+                        "error Invalid use of Null"}),
+    CaseName);
+
+// "Partition function": ranges padded to the width of stop plus one,
+// ":start-1" below and "stop+1:" above, arguments rounded to even, Null in
+// gives Null, and start < 0, stop <= start or interval < 1 are errors.
+INSTANTIATE_TEST_SUITE_P(
+    Partition, ExpressionTest,
+    ::testing::Values(
+        CExpressionCase{"BeforeFirst", "Partition(-1, 0, 99, 5)", "   : -1"},
+        CExpressionCase{"FirstRange", "Partition(0, 0, 99, 5)", "  0:  4"},
+        CExpressionCase{"LastRange", "Partition(99, 0, 99, 5)", " 95: 99"},
+        CExpressionCase{"AfterLast", "Partition(100, 0, 99, 5)", "100:   "},
+        CExpressionCase{"BeforeFirstOfLaterStart", "Partition(3, 20, 199, 10)", "    :  19"},
+        CExpressionCase{"RangeInside", "Partition(25, 20, 199, 10)", "  20:  29"},
+        CExpressionCase{"ShortLastRange", "Partition(1005, 100, 1010, 20)", " 1000: 1010"},
+        CExpressionCase{"AfterShortLastRange", "Partition(5000, 100, 1010, 20)", " 1011:     "},
+        CExpressionCase{"IntervalOne", "Partition(100, 0, 1000, 1)", "  100:  100"},
+        CExpressionCase{"RoundsHalfToEven", "Partition(4.5, 0, 99, 5) & Partition(5.5, 0, 99, 5)",
+                        "  0:  4  5:  9"},
+        CExpressionCase{"NumericText", "Partition('7', 0, 99, 5)", "  5:  9"},
+        CExpressionCase{"NullPart", "Partition(5, 0, Null, 5) & '|'", "|"},
+        CExpressionCase{"NegativeStart", "Partition(5, -1, 99, 5)",
+                        "error Invalid procedure call or argument"},
+        CExpressionCase{"StopNotAfterStart", "Partition(5, 10, 10, 5)",
+                        "error Invalid procedure call or argument"},
+        CExpressionCase{"IntervalBelowOne", "Partition(5, 0, 99, 0)",
+                        "error Invalid procedure call or argument"}),
+    CaseName);
+
+// "VarType function" (vbNull 1, vbInteger 2, vbLong 3, vbDouble 5, vbDate 7,
+// vbString 8, vbBoolean 11, vbByte 17), "TypeName function", "IsEmpty
+// function" (no value of a query is Empty: only an uninitialised variable is).
+INSTANTIATE_TEST_SUITE_P(
+    VariantTypes, ExpressionTest,
+    ::testing::Values(
+        CExpressionCase{"VarTypes",
+                        "VarType(Null) & VarType(5) & VarType(100000) & VarType(2.5) & "
+                        "VarType(#2024-01-08#) & VarType('a') & VarType(True) & VarType(1 < 2)",
+                        "12357811111"},
+        CExpressionCase{"VarTypeOfFunctionResults",
+                        "VarType(Now()) & VarType(Len('ab')) & VarType(CDbl(1)) & "
+                        "VarType(CStr(1)) & VarType(#2024-01-08# + 1) & VarType(IIf(1, 'a', 'b'))",
+                        "735878"},
+        CExpressionCase{"TypeNames",
+                        "TypeName(Null) & ' ' & TypeName(5) & ' ' & TypeName(100000) & ' ' & "
+                        "TypeName(2.5) & ' ' & TypeName(#2024-01-08#) & ' ' & TypeName('a') & ' ' "
+                        "& TypeName(False)",
+                        "Null Integer Long Double Date String Boolean"},
+        CExpressionCase{"IsEmptyIsFalse", "IsEmpty(Null) & IsEmpty('') & IsEmpty(0)", "000"},
+        CExpressionCase{"VarTypeWithoutArgument", "VarType()",
+                        "error Wrong number of arguments used with function in query expression "
+                        "'VarType()'."}),
+    CaseName);
+
 }  // namespace

@@ -1041,4 +1041,148 @@ TEST(AccessSqlChanges, AlterTableAndTopInUnionBranches) {
     for (const auto& step : steps) EXPECT_EQ(db.Rows(step.sql, step.params), step.rows) << step.sql;
 }
 
+// ---- Access's documented meaning on the stored rows ----------------------------------
+
+// A stored date is a Date to the operators ("+ operator", "- operator", "Date
+// data type"), to the conversions ("Type conversion functions") and to the
+// new functions ("Partition function", "VarType function", "TypeName
+// function"); a Null bound makes Between Null ("Between...And operator").
+INSTANTIATE_TEST_SUITE_P(
+    StoredValues, DialectTest,
+    ::testing::Values(
+        CStatementCase{"StoredDatePlusDays",
+                       "select rq + 1, 2 + rq from dlt where qs = '24004'",
+                       {"2024-01-09 2024-01-10"}},
+        CStatementCase{"StoredDatePlusTime",
+                       "select rq + TimeSerial(25, 0, 0) from dlt where qs = '24004'",
+                       {"2024-01-09 01:00:00"}},
+        CStatementCase{"StoredDateMinusStoredDate",
+                       "select d.rq - s.rq from dlt as d, ssq as s where d.qs = '24004' and "
+                       "s.qs = '2024001'",
+                       {"6"}},
+        CStatementCase{"StoredDateMinusLiteral",
+                       "select qs from dlt where rq - #2024-01-01# > 4 order by qs",
+                       {"24003", "24004"}},
+        CStatementCase{"StoredDateAsSerial",
+                       "select CLng(rq), CDbl(rq), rq * 1 from dlt where qs = '24004'",
+                       {"45299 45299 45299"}},
+        CStatementCase{"BetweenNullBoundSelectsNothing",
+                       "select count(*) from dlt where h1 between null and 10",
+                       {"0"}},
+        CStatementCase{"NotBetweenNullBoundSelectsNothing",
+                       "select count(*) from dlt where not (h1 between null and 4)",
+                       {"0"}},
+        CStatementCase{"NotBetweenNullFieldBound",
+                       "select count(*) from dlt where not (h1 between 1 and iif(h1 = 7, null, 4))",
+                       {"2"}},
+        CStatementCase{"PartitionGroups",
+                       "select partition(h2, 0, 20, 5) as range, count(*) from dlt "
+                       "group by partition(h2, 0, 20, 5) order by 1",
+                       {"  0:  4 1", "  5:  9 1", " 10: 14 3"}},
+        CStatementCase{"VarTypesOfFields",
+                       "select VarType(qs), VarType(rq), VarType(h1), VarType(t), TypeName(h1), "
+                       "TypeName(rq) from dlt where qs = '24003'",
+                       {"8 7 17 1 Byte Date"}}),
+    CaseName);
+
+// A crosstab learns its parameters while it is written: a '?' inside a text
+// is a text.
+TEST(AccessSqlCrosstab, QuestionMarkInTextIsNoParameter) {
+    CFixtureDatabase db;
+    EXPECT_EQ(db.Rows("TRANSFORM Count(*) SELECT h1 FROM p3 GROUP BY h1 "
+                      "PIVOT IIf(h3>4,'big?','small')",
+                      {}, true),
+              (std::vector<std::string>{"H1 big? small", "1  1", "9 1 "}));
+    EXPECT_EQ(db.Rows("transform count(*) select h1 from p3 where h2 < ? group by h1 pivot h3",
+                      {"5"}),
+              (std::vector<std::string>{"error 80040e14:Unsupported in this program: TRANSFORM "
+                                        "with parameters in WHERE unless PIVOT ... IN lists the "
+                                        "columns.[42000]"}));
+}
+
+// Pivot values beyond the range of a whole 64-bit number keep their own
+// columns: each cell sums the rows of its value.
+TEST(AccessSqlCrosstab, PivotOnValuesBeyondWholeNumbers) {
+    CFixtureDatabase db;
+    ASSERT_EQ(sqlite3_exec(db.Db(),
+                           "CREATE TABLE big (g INTEGER, p REAL, v INTEGER);"
+                           "INSERT INTO big VALUES (1, 1e18, 1), (1, 1e18, 5), (1, 9.3e18, 2),"
+                           " (1, 1e19, 5), (1, -1e20, 3), (1, 0.5, 7)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(db.Rows("select p, sum(v) from big group by p order by p"),
+              (std::vector<std::string>{"-1E+20 3", "0.5 7", "1E+18 6", "9.3E+18 2", "1E+19 5"}));
+    EXPECT_EQ(db.Rows("transform sum(v) select g from big group by g pivot p", {}, true),
+              (std::vector<std::string>{"g -1E+20 0.5 1E+18 9.3E+18 1E+19", "1 3 7 6 2 5"}));
+}
+
+// A declared parameter whose name is also a field of the statement's tables
+// is that field, as Access reads a bracketed name: the parameter is not used,
+// which the translation says.
+TEST(AccessSqlParameters, FieldNameShadowsDeclaredParameter) {
+    CFixtureDatabase db;
+    EXPECT_EQ(db.Rows("parameters [qs] text; select count(*) from dlt where qs = [qs]"),
+              std::vector<std::string>{"5"});
+    EXPECT_EQ(db.Rows("parameters [H1] long, n long; select count(*) from dlt where h1 = [h1] "
+                      "and h2 > n",
+                      {"9"}),
+              std::vector<std::string>{"3"});
+    // Without a field of that name in reach, the name is the parameter.
+    EXPECT_EQ(db.Rows("parameters [qs] text; select [qs] & 'x'", {"a"}),
+              std::vector<std::string>{"ax"});
+    EXPECT_EQ(db.Rows("parameters [h1] long; select count(*) from ssq where qs in (select qs "
+                      "from ssq as s where s.h1 = [h1])"),
+              std::vector<std::string>{"3"});
+
+    kestova::CAccessTranslation translation;
+    SqlError error;
+    ASSERT_TRUE(kestova::TranslateAccessSql(
+        "parameters [qs] text, n long; delete from dlt where qs = [qs] and h1 > n", translation,
+        error));
+    ASSERT_EQ(translation.declared.size(), 2u);
+    EXPECT_EQ(translation.declared[0].index, 0);
+    EXPECT_TRUE(translation.declared[0].shadowed);
+    EXPECT_EQ(translation.declared[1].index, 1);
+    EXPECT_FALSE(translation.declared[1].shadowed);
+    ASSERT_EQ(translation.warnings.size(), 1u);
+    EXPECT_EQ(translation.warnings[0],
+              "The parameter [qs] is not used: [qs] in the statement is the field of that name.");
+    // A declared name the statement never writes is merely unused: no warning.
+    ASSERT_TRUE(kestova::TranslateAccessSql("parameters q text; select 1 from dlt", translation,
+                                            error));
+    EXPECT_FALSE(translation.declared[0].shadowed);
+    EXPECT_TRUE(translation.warnings.empty());
+}
+
+// "SQL data types": TINYINT (Byte) 0 to 255, SMALLINT (Short) -32,768 to
+// 32,767, INTEGER (Long) -2,147,483,648 to 2,147,483,647.
+TEST(AccessSqlParameters, WholeNumbersMustFitTheDeclaredType) {
+    struct CCase {
+        const char* type;
+        const char* text;
+        bool ok;
+    };
+    const CCase cases[] = {
+        {"BYTE", "255", true},          {"BYTE", "256", false},
+        {"BYTE", "0", true},            {"BYTE", "-1", false},
+        {"SHORT", "32767", true},       {"SHORT", "32768", false},
+        {"SMALLINT", "-32768", true},   {"SHORT", "-32769", false},
+        {"LONG", "2147483647", true},   {"LONG", "2147483648", false},
+        {"INTEGER", "-2147483648", true}, {"INT", "-2147483649", false},
+        {"LONG", "&HFFFF", true},       {"COUNTER", "99999999999", false},
+    };
+    for (const auto& c : cases) {
+        kestova::CDeclaredParameter p{"p", c.type, 1};
+        bool number = false;
+        std::string bound;
+        SqlError error;
+        EXPECT_EQ(kestova::DeclaredParameterValue(p, c.text, number, bound, error), c.ok)
+            << c.type << " " << c.text;
+        if (!c.ok)
+            EXPECT_EQ(error.description, std::string("The value '") + c.text +
+                                             "' is not valid for the parameter [p] (" + c.type +
+                                             ").");
+    }
+}
+
 }  // namespace
