@@ -3,7 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/ascii_case.h"
@@ -64,6 +66,17 @@ std::string FormatNumberLiteral(double v) {
         std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
     else
         std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+// A Double as a literal that SQLite reads back as the same Double, whatever
+// its size (a pivot value of 1e19 is no whole 64-bit number).
+std::string RealLiteral(double v) {
+    if (std::isinf(v)) return v > 0 ? "9e999" : "-9e999";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    // Without a point or an exponent SQLite would read a whole number.
+    if (std::strpbrk(buf, ".eEn") == nullptr) std::strcat(buf, ".0");
     return buf;
 }
 
@@ -189,6 +202,7 @@ std::string CAccessEmitter::EmitStatement(const CStatement& st, int positionalCo
     m_positionalCount = positionalCount;
     m_declared = &st.parameters;
     m_declaredIndex.assign(st.parameters.size(), 0);
+    m_declaredShadowed.assign(st.parameters.size(), false);
     switch (st.kind) {
         case CStatement::Kind::Select:
             return EmitSelectStatement(st);
@@ -590,12 +604,14 @@ std::string CAccessEmitter::EmitCore(const CSelectCore& core,
     CScope scope;
     scope.outer = outer;
     std::string from;
+    const int usesBeforeFrom = m_parameterUses;
     for (size_t i = 0; i < core.from.size(); ++i)
         from += (i ? ", " : "") + EmitFrom(*core.from[i], scope);
+    const bool fromParameters = m_parameterUses != usesBeforeFrom;
     scope.singleTable = core.from.size() == 1 && core.from[0]->kind == CFromNode::Kind::Table;
 
     CSelectList list = EmitSelectList(core, scope, shape);
-    if (core.pivot) EmitPivotColumns(core, from, scope, shape, list);
+    if (core.pivot) EmitPivotColumns(core, from, fromParameters, scope, shape, list);
     CheckAccessRules(core, orderBy, scope, list.aggregate);
     CTableClauses clauses = EmitTableClauses(core, scope);
     if (core.distinctRow && !scope.singleTable && !core.from.empty()) {
@@ -831,13 +847,16 @@ std::string CAccessEmitter::PlanTop(const CSelectCore& core, const CSelectList& 
 // value, each cell the TRANSFORM aggregate over the group's rows with that
 // value (every aggregate in it filtered to them), Null where there are none.
 void CAccessEmitter::EmitPivotColumns(const CSelectCore& core, const std::string& from,
-                                      const CScope& scope, CShape& shape, CSelectList& list) {
+                                      bool fromParameters, const CScope& scope, CShape& shape,
+                                      CSelectList& list) {
     const CPivot& pivot = *core.pivot;
+    const int usesBefore = m_parameterUses;
     CEmitted value = Emit(*pivot.pivot, scope);
     if (value.facts.aggregate) throw CSqlTranslateError("Syntax error in TRANSFORM statement.");
-    std::vector<CPivotColumn> columns = pivot.in.empty()
-                                            ? PivotColumnsOfData(core, value, from, scope)
-                                            : PivotColumnsOfList(pivot, value, scope);
+    const bool parameters = fromParameters || m_parameterUses != usesBefore;
+    std::vector<CPivotColumn> columns =
+        pivot.in.empty() ? PivotColumnsOfData(core, value, from, parameters, scope)
+                         : PivotColumnsOfList(pivot, value, scope);
     // Access's limit on the fields of a query.
     if (core.items.size() + columns.size() > 255)
         throw CSqlTranslateError("Too many crosstab column headers (" +
@@ -887,13 +906,17 @@ std::vector<CAccessEmitter::CPivotColumn> CAccessEmitter::PivotColumnsOfList(con
 
 // The first step of a crosstab without IN: the distinct pivot values of the
 // rows that WHERE keeps, in ascending order (numbers by value, texts without
-// case), read from the database; a Null value heads the column "<>".
+// case), read from the database; a Null value heads the column "<>". That
+// step runs before any value is bound, so the parameters of FROM, WHERE and
+// the pivot (counted as they are written, not looked for in the text, where
+// a '?' may be part of a text) need IN.
 std::vector<CAccessEmitter::CPivotColumn> CAccessEmitter::PivotColumnsOfData(
-    const CSelectCore& core, const CEmitted& value, const std::string& from, const CScope& scope) {
-    int uses = m_parameterUses;
+    const CSelectCore& core, const CEmitted& value, const std::string& from, bool parameters,
+    const CScope& scope) {
+    const int uses = m_parameterUses;
     std::string where = core.where ? AsCondition(Emit(*core.where, scope, true)) : "";
     if (!m_db) Unsupported("TRANSFORM ... PIVOT without IN (...) outside a database");
-    if (m_parameterUses != uses || value.sql.find('?') != std::string::npos)
+    if (parameters || m_parameterUses != uses)
         Unsupported("TRANSFORM with parameters in WHERE unless PIVOT ... IN lists the columns");
     std::string v = AsValue(value);
     if (IsTextLike(value.type) && !value.noCase) v += " COLLATE NOCASE";
@@ -925,7 +948,7 @@ std::vector<CAccessEmitter::CPivotColumn> CAccessEmitter::PivotColumnsOfData(
                 literal.type = AccType::Integer;
                 break;
             case SQLITE_FLOAT:
-                literal.sql = FormatNumberLiteral(sqlite3_value_double(cell));
+                literal.sql = RealLiteral(sqlite3_value_double(cell));
                 literal.type = AccType::Real;
                 break;
             default:
@@ -965,10 +988,12 @@ void CAccessEmitter::CheckGrouped(const CExpr& e, const CExpr& item, const CScop
         case ExprKind::Date:
         case ExprKind::Null:
         case ExprKind::Boolean:
-        case ExprKind::Parameter:
         case ExprKind::Subquery:
         case ExprKind::Exists:
             return;
+        case ExprKind::Parameter:
+            if (!ShadowedByField(e, scope)) return;
+            break;
         default:
             break;
     }
@@ -976,7 +1001,7 @@ void CAccessEmitter::CheckGrouped(const CExpr& e, const CExpr& item, const CScop
     std::string sql = AsciiLowerCopy(AsValue(Emit(e, scope)));
     for (const auto& g : grouped)
         if (g == sql) return;
-    if (e.kind == ExprKind::Column) {
+    if (e.kind == ExprKind::Column || e.kind == ExprKind::Parameter) {
         if (IsLocalColumn(e, scope))
             throw CSqlTranslateError(
                 "You tried to execute a query that does not include the specified expression '" +
@@ -1062,6 +1087,7 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitColumn(const CExpr& e, const CScope
                         (src.key.empty() ? "" : QuoteSqlName(src.key) + ".") + QuoteSqlName(c.name);
                 r.type = c.type;
                 r.noCase = src.drawTable && (c.type == AccType::Text || c.type == AccType::Date);
+                if (src.drawTable && c.type == AccType::Integer) r.varType = 17;  // Byte
                 r.uniqueKey =
                     s == &scope && src.drawTable && s->singleTable && SameName(c.name, "QS");
                 return r;
@@ -1101,7 +1127,15 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitNode(const CExpr& e, const CScope& 
         case ExprKind::Date:
         case ExprKind::Null:
         case ExprKind::Boolean:
+            return EmitLiteral(e);
         case ExprKind::Parameter:
+            // A declared name that is also a field's within reach means the
+            // field, as Access resolves a bracketed name.
+            if (ShadowedByField(e, scope)) {
+                for (size_t i = 0; m_declared && i < m_declared->size(); ++i)
+                    if (SameName((*m_declared)[i].name, e.text)) m_declaredShadowed[i] = true;
+                return EmitColumn(e, scope);
+            }
             return EmitLiteral(e);
         case ExprKind::Column:
             return EmitColumn(e, scope);
@@ -1140,6 +1174,15 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitNode(const CExpr& e, const CScope& 
             return EmitCall(e, scope);
     }
     return {};
+}
+
+bool CAccessEmitter::ShadowedByField(const CExpr& e, const CScope& scope) const {
+    if (e.kind != ExprKind::Parameter || e.number != 0) return false;
+    for (const CScope* s = &scope; s; s = s->outer)
+        for (const auto& src : s->sources)
+            for (const auto& c : src.columns)
+                if (SameName(c.name, e.text)) return true;
+    return false;
 }
 
 CAccessEmitter::CEmitted CAccessEmitter::EmitLiteral(const CExpr& e) {
@@ -1230,13 +1273,23 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitBetween(const CExpr& e, const CScop
         his = AsComparedWithNumber(hi);
     }
     if (x.type == AccType::Date) {
-        if (IsNumeric(lo.type)) los = "acc_cdate(" + los + ")";
-        if (IsNumeric(hi.type)) his = "acc_cdate(" + his + ")";
+        if (IsNumeric(lo.type)) los = DateComparedOperand(lo, x.type);
+        if (IsNumeric(hi.type)) his = DateComparedOperand(hi, x.type);
     }
     bool numeric = IsNumeric(x.type) && IsNumeric(lo.type) && IsNumeric(hi.type);
     CEmitted r;
     r.sql = "(" + xs + (numeric ? "" : " COLLATE NOCASE") + (e.negated ? " NOT" : "") +
             " BETWEEN " + los + " AND " + his + ")";
+    // A Null bound makes Between Null in Access; SQL's x >= lo AND x <= hi
+    // would still be False when the other bound fails, and its Not True.
+    auto mayBeNull = [](const CExpr& bound) {
+        return bound.kind != ExprKind::Number && bound.kind != ExprKind::String &&
+               bound.kind != ExprKind::Date && bound.kind != ExprKind::Boolean;
+    };
+    std::string nullBounds;
+    if (mayBeNull(*e.args[1])) nullBounds = los + " IS NULL";
+    if (mayBeNull(*e.args[2])) nullBounds += (nullBounds.empty() ? "" : " OR ") + his + " IS NULL";
+    if (!nullBounds.empty()) r.sql = "(CASE WHEN " + nullBounds + " THEN NULL ELSE " + r.sql + " END)";
     r.type = AccType::Bool;
     r.condition = true;
     return r;
@@ -1254,7 +1307,7 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitInList(const CExpr& e, const CScope
     for (size_t i = 0; i < values.size(); ++i) {
         const CEmitted& v = values[i];
         std::string vs = anyNumber ? AsComparedWithNumber(v) : AsValue(v);
-        if (x.type == AccType::Date && IsNumeric(v.type)) vs = "acc_cdate(" + vs + ")";
+        if (x.type == AccType::Date && IsNumeric(v.type)) vs = DateComparedOperand(v, x.type);
         list += (i ? ", " : "") + vs;
     }
     std::string xs = anyNumber ? AsComparedWithNumber(x) : AsValue(x);
@@ -1356,11 +1409,10 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitQuantified(const CExpr& e, const CS
 
 CAccessEmitter::CEmitted CAccessEmitter::Compare(const std::string& op, const CEmitted& a,
                                                  const CEmitted& b) {
-    std::string as = AsValue(a), bs = AsValue(b);
     AccType ta = ValueType(a), tb = ValueType(b);
-    // Dates are ISO texts: a number on the other side is a date serial.
-    if (ta == AccType::Date && IsNumeric(tb)) bs = "acc_cdate(" + bs + ")", tb = AccType::Date;
-    if (tb == AccType::Date && IsNumeric(ta)) as = "acc_cdate(" + as + ")", ta = AccType::Date;
+    std::string as = DateComparedOperand(a, tb), bs = DateComparedOperand(b, ta);
+    if (ta == AccType::Date && IsNumeric(tb)) tb = AccType::Date;
+    if (tb == AccType::Date && IsNumeric(ta)) ta = AccType::Date;
     if (IsNumeric(ta) && !IsNumeric(tb)) bs = AsComparedWithNumber(b);
     if (IsNumeric(tb) && !IsNumeric(ta)) as = AsComparedWithNumber(a);
     bool numeric = IsNumeric(ta) && IsNumeric(tb);
@@ -1422,8 +1474,9 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitBinary(const CExpr& e, const CScope
 // texts for +), otherwise the helper that decides on the values.
 CAccessEmitter::CEmitted CAccessEmitter::EmitArithmetic(const std::string& op, const CEmitted& a,
                                                         const CEmitted& b) {
-    std::string as = AsValue(a), bs = AsValue(b);
     AccType ta = ValueType(a), tb = ValueType(b);
+    if (op != "&" && (ta == AccType::Date || tb == AccType::Date)) return EmitDateArithmetic(op, a, b);
+    std::string as = AsValue(a), bs = AsValue(b);
     CEmitted r;
     bool numbers = IsNumeric(ta) && IsNumeric(tb);
     AccType numberType =
@@ -1444,22 +1497,10 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitArithmetic(const std::string& op, c
             r.type = AccType::Text;
             return r;
         }
-        if (ta == AccType::Date && IsNumeric(tb)) return call("acc_dateplus", AccType::Date);
-        if (IsNumeric(ta) && tb == AccType::Date) {
-            std::swap(as, bs);
-            return call("acc_dateplus", AccType::Date);
-        }
         // Decided on the values: texts join, numbers add, Null spreads.
         return call("acc_plus", AccType::Unknown);
     }
-    if (op == "-") {
-        if (ta == AccType::Date && tb == AccType::Date) return call("acc_datesub", AccType::Real);
-        if (ta == AccType::Date && IsNumeric(tb)) {
-            bs = "(- " + bs + ")";
-            return call("acc_dateplus", AccType::Date);
-        }
-        return call("acc_minus", AccType::Unknown);
-    }
+    if (op == "-") return call("acc_minus", AccType::Unknown);
     if (op == "*") return call("acc_mul", AccType::Real);
     // Always a floating division, and an error for a zero divisor.
     if (op == "/") return call("acc_div", AccType::Real);
@@ -1468,6 +1509,80 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitArithmetic(const std::string& op, c
     if (op == "^") return call("acc_pow", AccType::Real);
     if (op == "&") return call("acc_cat", AccType::Text);
     return r;
+}
+
+// The VarType an expression's value has as far as the translator knows it
+// (0: the value decides): a draw table's number fields are Bytes, a whole
+// literal is an Integer or a Long by its size, other whole numbers Longs.
+int CAccessEmitter::StaticVarType(const CExpr& e, const CEmitted& r) {
+    if (r.varType != 0) return r.varType;
+    switch (ValueType(r)) {
+        case AccType::Null:
+            return 1;
+        case AccType::Bool:
+            return 11;
+        case AccType::Date:
+            return 7;
+        case AccType::Text:
+            return 8;
+        case AccType::Real:
+            return 5;
+        case AccType::Integer:
+            if (e.kind == ExprKind::Number) {
+                const double v = std::strtod(e.text.c_str(), nullptr);
+                return v >= -32768 && v <= 32767 ? 2 : v >= INT32_MIN && v <= INT32_MAX ? 3 : 5;
+            }
+            return 3;
+        case AccType::Unknown:
+            break;
+    }
+    return 0;
+}
+
+// ---- Date operands ---------------------------------------------------------------
+//
+// Access keeps a date as a Double: days since 1899-12-30, the time as the
+// fraction. Here a date is stored as its ISO text, so what an operator does
+// with a Date operand is decided here, for stored dates, #literals#, date
+// parameters and the results of date functions alike:
+//
+//   Date + x, x + Date, Date - x, x - Date   a Date (x a number, a numeric
+//                                             text or a Date)
+//   Date - Date                               a Double: the days between
+//   Date * / \ Mod ^ x                        the number of the Date's serial
+//   Date = < > <= >= <> x, Between, In        x a number: read as a date, so
+//                                             that both sides compare as dates
+//   Date & x                                  the date's text (not here: & joins texts)
+//
+// Arithmetic reads a Date operand as its serial (acc_serial), works on
+// numbers, and writes a Date result back as a date text (acc_serialdate).
+
+CAccessEmitter::CEmitted CAccessEmitter::EmitDateArithmetic(const std::string& op,
+                                                            const CEmitted& a, const CEmitted& b) {
+    auto serial = [](const CEmitted& v) {
+        if (ValueType(v) != AccType::Date) return v;
+        CEmitted n;
+        n.sql = "acc_serial(" + AsValue(v) + ")";
+        n.type = AccType::Real;
+        n.facts = v.facts;
+        return n;
+    };
+    const bool both = ValueType(a) == AccType::Date && ValueType(b) == AccType::Date;
+    CEmitted r = EmitArithmetic(op, serial(a), serial(b));
+    if ((op == "+" || op == "-") && !(op == "-" && both)) {
+        r.sql = "acc_serialdate(" + r.sql + ")";
+        r.type = AccType::Date;
+    } else if (op == "+" || op == "-") {
+        r.type = AccType::Real;
+    }
+    return r;
+}
+
+// An operand compared with a Date: a number is read as a date.
+std::string CAccessEmitter::DateComparedOperand(const CEmitted& v, AccType otherType) {
+    std::string sql = AsValue(v);
+    if (otherType == AccType::Date && IsNumeric(ValueType(v))) return "acc_cdate(" + sql + ")";
+    return sql;
 }
 
 CAccessEmitter::CEmitted CAccessEmitter::EmitCall(const CExpr& e, const CScope& scope) {
@@ -1489,7 +1604,11 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitCall(const CExpr& e, const CScope& 
             "Wrong number of arguments used with function in query expression '" + Excerpt(e) +
             "'.");
     r.sql = std::string(f->sqlName) + "(";
-    for (size_t i = 0; i < n; ++i) r.sql += (i ? ", " : "") + AsValue(Emit(*e.args[i], scope));
+    for (size_t i = 0; i < n; ++i) {
+        CEmitted a = Emit(*e.args[i], scope);
+        r.sql += (i ? ", " : "") + AsValue(a);
+        if (f->typeArgument) r.sql += ", " + std::to_string(StaticVarType(*e.args[i], a));
+    }
     r.sql += ")";
     r.type = f->result;
     if (!f->deterministic) m_facts.nondeterministic = true;

@@ -32,6 +32,9 @@ public:
     // The SQLite parameter number of each PARAMETERS declaration, 0 for one
     // the statement never uses.
     const std::vector<int>& DeclaredIndexes() const { return m_declaredIndex; }
+    // For each PARAMETERS declaration: its name was written where a field of
+    // that name was within reach, and so meant the field.
+    const std::vector<bool>& DeclaredShadowed() const { return m_declaredShadowed; }
 
 private:
     // What the function catalogue says about an expression and everything in
@@ -47,6 +50,7 @@ private:
         bool column = false;     // a plain column reference
         bool noCase = false;     // a column that already compares without case
         bool uniqueKey = false;  // QS of the one draw table in FROM
+        int varType = 0;         // the VarType when more precise than type (17: a Byte field)
         CFacts facts;
     };
     struct CColumnInfo {
@@ -135,12 +139,13 @@ private:
         std::string condition;  // the rows of the column
         std::string heading;    // its name: the pivot value's text
     };
-    void EmitPivotColumns(const CSelectCore& core, const std::string& from, const CScope& scope,
-                          CShape& shape, CSelectList& list);
+    void EmitPivotColumns(const CSelectCore& core, const std::string& from, bool fromParameters,
+                          const CScope& scope, CShape& shape, CSelectList& list);
     std::vector<CPivotColumn> PivotColumnsOfList(const CPivot& pivot, const CEmitted& value,
                                                  const CScope& scope);
     std::vector<CPivotColumn> PivotColumnsOfData(const CSelectCore& core, const CEmitted& value,
-                                                 const std::string& from, const CScope& scope);
+                                                 const std::string& from, bool parameters,
+                                                 const CScope& scope);
     void CheckAccessRules(const CSelectCore& core, const std::vector<COrderTerm>& orderBy,
                           const CScope& scope, bool aggregate);
     void CheckGrouped(const CExpr& e, const CExpr& item, const CScope& scope,
@@ -151,10 +156,15 @@ private:
     CEmitted Emit(const CExpr& e, const CScope& scope, bool wantCondition = false);
     CEmitted EmitNode(const CExpr& e, const CScope& scope, bool wantCondition);
     CEmitted EmitLiteral(const CExpr& e);
+    bool ShadowedByField(const CExpr& e, const CScope& scope) const;
+    static int StaticVarType(const CExpr& e, const CEmitted& r);
     CEmitted EmitColumn(const CExpr& e, const CScope& scope);
     CEmitted EmitUnary(const CExpr& e, const CScope& scope, bool wantCondition);
     CEmitted EmitBinary(const CExpr& e, const CScope& scope, bool wantCondition);
     CEmitted EmitArithmetic(const std::string& op, const CEmitted& a, const CEmitted& b);
+    // What the operators do with Date operands: the one place of those rules.
+    CEmitted EmitDateArithmetic(const std::string& op, const CEmitted& a, const CEmitted& b);
+    static std::string DateComparedOperand(const CEmitted& v, AccType otherType);
     CEmitted EmitLogical(const CExpr& e, const CScope& scope, bool wantCondition);
     CEmitted EmitComparison(const CExpr& e, const CScope& scope);
     static CEmitted Compare(const std::string& op, const CEmitted& a, const CEmitted& b);
@@ -195,6 +205,7 @@ private:
     const std::vector<CParameterDecl>* m_declared = nullptr;
     int m_parameterUses = 0;  // parameters written so far
     std::vector<int> m_declaredIndex;
+    std::vector<bool> m_declaredShadowed;
     int m_declaredUsed = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -327,18 +328,29 @@ bool OpNot(Args a, int, CAccValue& r, const char*& error) {
     return true;
 }
 
-bool OpDatePlus(Args a, int, CAccValue& r, const char*& error) {
-    if (AnyNull(a, 2)) return r = CAccValue::Null(), true;
-    CAccValue n;
-    if (!Number(a[1], n, error)) return false;
-    return DatePlusDays(a[0], n.AsDouble(), r, error);
+// A Date operand of an arithmetic operator: its serial number, days since
+// 1899-12-30 with the time as the fraction.
+bool OpDateSerial(Args a, int, CAccValue& r, const char*& error) {
+    if (a[0].IsNull()) return r = CAccValue::Null(), true;
+    if (a[0].IsNumber()) return r = a[0], true;
+    CAccDate d;
+    if (!DateArg(a[0], d, error)) return false;
+    r = NumberResult(DateToSerial(d));
+    return true;
 }
 
-bool OpDateSub(Args a, int, CAccValue& r, const char*& error) {
-    if (AnyNull(a, 2)) return r = CAccValue::Null(), true;
-    CAccDate x, y;
-    if (!DateArg(a[0], x, error) || !DateArg(a[1], y, error)) return false;
-    r = NumberResult(DateToSerial(x) - DateToSerial(y));
+// The Date that an operator's result is: a serial outside the years 100 to
+// 9999 overflows, as a Date variant does.
+bool OpSerialDate(Args a, int, CAccValue& r, const char*& error) {
+    if (a[0].IsNull()) return r = CAccValue::Null(), true;
+    CAccValue n;
+    if (!Number(a[0], n, error)) return false;
+    CAccDate d;
+    if (!DateFromSerial(n.AsDouble(), d)) {
+        error = kErrOverflow;
+        return false;
+    }
+    r = CAccValue::Str(DateText(d));
     return true;
 }
 
@@ -520,7 +532,9 @@ bool FnString(Args a, int, CAccValue& r, const char*& error) {
         ch = a[1].text.substr(0, pos);
     } else {
         int64_t code;
-        if (!Whole(a[1], -32768, 65535, code, error)) return false;
+        if (!Whole(a[1], -32768, INT32_MAX, code, error)) return false;
+        // A code above 255 is taken Mod 256, as String documents.
+        if (code > 255) code %= 256;
         ch = GbkCodeToUtf8(code);
     }
     if (ch.empty()) return r = CAccValue::Str(std::string()), true;
@@ -541,7 +555,11 @@ bool FnReplace(Args a, int n, CAccValue& r, const char*& error) {
     if (n > 4 && !Whole(a[4], -1, INT64_MAX, count, error)) return false;
     bool text;
     if (!TextCompareArg(a, n, 5, text, error)) return false;
-    if (a[0].IsNull() || a[1].IsNull() || a[2].IsNull()) return r = CAccValue::Null(), true;
+    // Its texts are Strings, not Variants: a Null is an error, not a Null result.
+    if (a[0].IsNull() || a[1].IsNull() || a[2].IsNull()) {
+        error = kErrInvalidNull;
+        return false;
+    }
     std::string s = ToText(a[0]), find = ToText(a[1]), with = ToText(a[2]);
     // VBA returns the text from the start position on.
     s = s.substr(Utf8Offset(s, static_cast<size_t>(start - 1)));
@@ -706,8 +724,12 @@ bool FnStrConv(Args a, int n, CAccValue& r, const char*& error) {
     return true;
 }
 
-bool FnCStr(Args a, int, CAccValue& r, const char*&) {
-    r = a[0].IsNull() ? CAccValue::Null() : CAccValue::Str(ToText(a[0]));
+bool FnCStr(Args a, int, CAccValue& r, const char*& error) {
+    if (a[0].IsNull()) {
+        error = kErrInvalidNull;
+        return false;
+    }
+    r = CAccValue::Str(ToText(a[0]));
     return true;
 }
 
@@ -721,9 +743,10 @@ bool FnFormat(Args a, int n, CAccValue& r, const char*& error) {
 }
 
 // FormatNumber / FormatPercent / FormatCurrency(x, digits, leading zero,
-// parentheses, grouping); -2 (the default) is the zh-CN choice.
+// parentheses, grouping); -2 (the default) is the zh-CN choice. The % of
+// FormatPercent's pattern multiplies by 100 itself.
 bool FormatNumberLike(Args a, int n, CAccValue& r, const char*& error, const char* prefix,
-                      const char* suffix, double scale) {
+                      const char* suffix) {
     if (a[0].IsNull()) return r = CAccValue::Null(), true;
     int64_t digits = 2, leading = -2, parens = -2, group = -2;
     if (n > 1 && !a[1].IsNull() && !Whole(a[1], -1, 255, digits, error)) return false;
@@ -741,18 +764,17 @@ bool FormatNumberLike(Args a, int n, CAccValue& r, const char*& error, const cha
     std::string format =
         body + ";" +
         (parens == -1 ? "(" + body + ")" : std::string(prefix) + "-" + pattern + suffix);
-    CAccValue scaled = CAccValue::Dbl(x.AsDouble() * scale);
-    return FormatAccessValue(scale == 1 ? x : scaled, format, 1, 1, r, error);
+    return FormatAccessValue(x, format, 1, 1, r, error);
 }
 
 bool FnFormatNumber(Args a, int n, CAccValue& r, const char*& e) {
-    return FormatNumberLike(a, n, r, e, "", "", 1);
+    return FormatNumberLike(a, n, r, e, "", "");
 }
 bool FnFormatPercent(Args a, int n, CAccValue& r, const char*& e) {
-    return FormatNumberLike(a, n, r, e, "", "%", 100);
+    return FormatNumberLike(a, n, r, e, "", "%");
 }
 bool FnFormatCurrency(Args a, int n, CAccValue& r, const char*& e) {
-    return FormatNumberLike(a, n, r, e, "¥", "", 1);
+    return FormatNumberLike(a, n, r, e, "¥", "");
 }
 
 bool FnFormatDateTime(Args a, int n, CAccValue& r, const char*& error) {
@@ -1089,9 +1111,10 @@ bool FnDateDiff(Args a, int n, CAccValue& r, const char*& error) {
 
 bool FnDateSerial(Args a, int, CAccValue& r, const char*& error) {
     if (AnyNull(a, 3)) return r = CAccValue::Null(), true;
+    // Each part is an Integer: outside -32,768 to 32,767 it overflows.
     int64_t y, m, d;
-    if (!Whole(a[0], -100000, 100000, y, error) || !Whole(a[1], -1200000, 1200000, m, error) ||
-        !Whole(a[2], -40000000, 40000000, d, error))
+    if (!ToWhole(a[0], -32768, 32767, y, error) || !ToWhole(a[1], -32768, 32767, m, error) ||
+        !ToWhole(a[2], -32768, 32767, d, error))
         return false;
     if (y >= 0 && y < 30)
         y += 2000;
@@ -1222,6 +1245,99 @@ bool FnIsDate(Args a, int, CAccValue& r, const char*&) {
     return true;
 }
 
+// Partition(number, start, stop, interval): the range of number as
+// "lower:upper", both sides padded with spaces to the width of stop plus one
+// so that the labels sort as texts; ":start-1" below the ranges, "stop+1:"
+// above them, the last range cut at stop. The arguments are rounded to even.
+bool FnPartition(Args a, int, CAccValue& r, const char*& error) {
+    if (AnyNull(a, 4)) return r = CAccValue::Null(), true;
+    int64_t number, start, stop, interval;
+    if (!Whole(a[0], INT32_MIN, INT32_MAX, number, error) ||
+        !Whole(a[1], INT32_MIN, INT32_MAX, start, error) ||
+        !Whole(a[2], INT32_MIN, INT32_MAX, stop, error) ||
+        !Whole(a[3], INT32_MIN, INT32_MAX, interval, error))
+        return false;
+    if (start < 0 || stop <= start || interval < 1) {
+        error = kErrInvalidCall;
+        return false;
+    }
+    const size_t width = std::to_string(stop).size() + 1;
+    auto side = [width](const std::string& text) {
+        return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+    };
+    std::string lower, upper;
+    if (number < start) {
+        upper = std::to_string(start - 1);
+    } else if (number > stop) {
+        lower = std::to_string(stop + 1);
+    } else {
+        int64_t low = start + (number - start) / interval * interval;
+        lower = std::to_string(low);
+        upper = std::to_string(std::min(low + interval - 1, stop));
+    }
+    r = CAccValue::Str(side(lower) + ":" + side(upper));
+    return true;
+}
+
+// VarType and TypeName: a value here carries less than a Variant (a date is
+// a text, a Boolean a number), so the translator passes the type it knows
+// from the expression (a VarType code, 0 when it does not know) after the
+// value; the value decides what is left: Null, a number too large for its
+// type, or an expression of no known type.
+constexpr int64_t kVbNull = 1, kVbInteger = 2, kVbLong = 3, kVbSingle = 4, kVbDouble = 5,
+                  kVbCurrency = 6, kVbDate = 7, kVbString = 8, kVbBoolean = 11, kVbByte = 17;
+
+int64_t VarTypeOf(const CAccValue& value, const CAccValue& known) {
+    if (value.IsNull()) return kVbNull;
+    int64_t type = known.IsNumber() ? static_cast<int64_t>(known.AsDouble()) : 0;
+    if (value.kind == CAccValue::Kind::Text) return type == kVbDate ? kVbDate : kVbString;
+    if (value.kind == CAccValue::Kind::Real)
+        return type == kVbSingle || type == kVbCurrency || type == kVbDate ? type : kVbDouble;
+    const int64_t v = value.integer;
+    // A whole number outside its type's range has become the next wider one.
+    if (type == kVbByte && (v < 0 || v > 255)) type = kVbInteger;
+    if (type == kVbInteger && (v < -32768 || v > 32767)) type = kVbLong;
+    if ((type == 0 || type == kVbLong) && (v < INT32_MIN || v > INT32_MAX)) type = kVbDouble;
+    return type == 0 ? kVbLong : type;
+}
+
+bool FnVarType(Args a, int, CAccValue& r, const char*&) {
+    r = CAccValue::Int(VarTypeOf(a[0], a[1]));
+    return true;
+}
+
+bool FnTypeName(Args a, int, CAccValue& r, const char*&) {
+    switch (VarTypeOf(a[0], a[1])) {
+        case kVbNull:
+            return r = CAccValue::Str("Null"), true;
+        case kVbInteger:
+            return r = CAccValue::Str("Integer"), true;
+        case kVbLong:
+            return r = CAccValue::Str("Long"), true;
+        case kVbSingle:
+            return r = CAccValue::Str("Single"), true;
+        case kVbDouble:
+            return r = CAccValue::Str("Double"), true;
+        case kVbCurrency:
+            return r = CAccValue::Str("Currency"), true;
+        case kVbDate:
+            return r = CAccValue::Str("Date"), true;
+        case kVbBoolean:
+            return r = CAccValue::Str("Boolean"), true;
+        case kVbByte:
+            return r = CAccValue::Str("Byte"), true;
+        default:
+            return r = CAccValue::Str("String"), true;
+    }
+}
+
+// Only a variable never given a value is Empty; every value of a query, a
+// Null field included, has been given one.
+bool FnIsEmpty(Args, int, CAccValue& r, const char*&) {
+    r = CAccValue::Int(0);
+    return true;
+}
+
 // ---- the catalogue -----------------------------------------------------------
 
 struct CFunctionDef {
@@ -1311,6 +1427,10 @@ const CFunctionDef kFunctions[] = {
     {{"Timer", "acc_timer", 0, 0, R, false}, FnTimer},
     {{"IsNumeric", "acc_isnumeric", 1, 1, B}, FnIsNumeric},
     {{"IsDate", "acc_isdate", 1, 1, B}, FnIsDate},
+    {{"IsEmpty", "acc_isempty", 1, 1, B}, FnIsEmpty},
+    {{"Partition", "acc_partition", 4, 4, T}, FnPartition},
+    {{"VarType", "acc_vartype", 1, 1, I, true, false, AccResultRule::Fixed, true}, FnVarType},
+    {{"TypeName", "acc_typename", 1, 1, T, true, false, AccResultRule::Fixed, true}, FnTypeName},
 };
 
 // The aggregates: SQLite's own where they mean the same, registered ones
@@ -1344,8 +1464,8 @@ const CHelperDef kHelpers[] = {
     {"acc_cat", 2, OpCat},         {"acc_and", 2, OpAnd},
     {"acc_or", 2, OpOr},           {"acc_xor", 2, OpXor},
     {"acc_eqv", 2, OpEqv},         {"acc_imp", 2, OpImp},
-    {"acc_not", 1, OpNot},         {"acc_dateplus", 2, OpDatePlus},
-    {"acc_datesub", 2, OpDateSub}, {"acc_datestore", 1, OpDateStore},
+    {"acc_not", 1, OpNot},         {"acc_serial", 1, OpDateSerial},
+    {"acc_serialdate", 1, OpSerialDate}, {"acc_datestore", 1, OpDateStore},
     {"acc_num", 1, OpNumericText}, {"acc_toppercent", 2, OpTopPercent},
 };
 
@@ -1524,7 +1644,8 @@ bool RegisterAccessFunctionSet(sqlite3* db) {
     for (const auto& f : kFunctions) {
         int fl = flags | (f.info.deterministic ? SQLITE_DETERMINISTIC : 0);
         // One registration per arity keeps SQLite's own count check.
-        for (int n = f.info.minArgs; n <= f.info.maxArgs; ++n)
+        const int extra = f.info.typeArgument ? 1 : 0;
+        for (int n = f.info.minArgs + extra; n <= f.info.maxArgs + extra; ++n)
             if (sqlite3_create_function_v2(db, f.info.sqlName, n, fl, const_cast<CFunctionDef*>(&f),
                                            FunctionTrampoline, nullptr, nullptr,
                                            nullptr) != SQLITE_OK)

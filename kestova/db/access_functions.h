@@ -28,6 +28,9 @@ struct CAccessFunction {
     bool deterministic = true;  // false: another value on each call (Rnd, Now, ...)
     bool aggregate = false;     // works on the rows of a group
     AccResultRule rule = AccResultRule::Fixed;
+    // The translator passes the VarType it knows of the argument after it
+    // (VarType, TypeName): the registered function takes one more argument.
+    bool typeArgument = false;
 };
 
 // Looks a function up by its Access name in any case, with or without a

@@ -28,10 +28,16 @@ bool TranslateAccessSql(const std::string& accessSql, CAccessTranslation& transl
         CAccessEmitter emitter(accessSql, db);
         translation.sql = emitter.EmitStatement(statement, parser.ParameterCount());
         translation.parameterCount = parser.ParameterCount();
-        for (size_t i = 0; i < statement.parameters.size(); ++i)
-            translation.declared.push_back({statement.parameters[i].name,
-                                            statement.parameters[i].type,
-                                            emitter.DeclaredIndexes()[i]});
+        for (size_t i = 0; i < statement.parameters.size(); ++i) {
+            CDeclaredParameter p{statement.parameters[i].name, statement.parameters[i].type,
+                                 emitter.DeclaredIndexes()[i]};
+            p.shadowed = p.index == 0 && emitter.DeclaredShadowed()[i];
+            if (p.shadowed)
+                translation.warnings.push_back("The parameter [" + p.name + "] is not used: [" +
+                                               p.name +
+                                               "] in the statement is the field of that name.");
+            translation.declared.push_back(p);
+        }
         translation.readDatabase = emitter.ReadDatabase();
         return true;
     } catch (const CSqlTranslateError& e) {
@@ -61,6 +67,26 @@ bool DeclaredParametersOf(const std::string& accessSql, std::vector<CDeclaredPar
     return ok;
 }
 
+namespace {
+
+// The range of a whole-number Jet type: Byte (TINYINT) 0 to 255, Short
+// (SMALLINT) and Long (INTEGER, COUNTER) their 16- and 32-bit ranges.
+bool WholeRange(const std::string& jetType, int64_t& lo, int64_t& hi) {
+    if (jetType == "BYTE" || jetType == "TINYINT" || jetType == "INTEGER1") {
+        lo = 0, hi = 255;
+    } else if (jetType == "SHORT" || jetType == "SMALLINT" || jetType == "INTEGER2") {
+        lo = -32768, hi = 32767;
+    } else if (jetType == "LONG" || jetType == "INT" || jetType == "INTEGER" ||
+               jetType == "INTEGER4" || jetType == "COUNTER" || jetType == "AUTOINCREMENT") {
+        lo = -2147483648LL, hi = 2147483647LL;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool DeclaredParameterValue(const CDeclaredParameter& parameter, const std::string& text,
                             bool& isNumber, std::string& bound, SqlError& error) {
     AccType type = DeclaredParameterType(parameter.type);
@@ -82,6 +108,9 @@ bool DeclaredParameterValue(const CDeclaredParameter& parameter, const std::stri
         isNumber = true;
         ok = ParseVbaNumber(text, number) &&
              (type == AccType::Real || number.kind == CAccValue::Kind::Integer);
+        int64_t lo = 0, hi = 0;
+        if (ok && type == AccType::Integer && WholeRange(parameter.type, lo, hi))
+            ok = number.integer >= lo && number.integer <= hi;
         if (ok) bound = ToText(number);
     } else if (type == AccType::Date) {
         ok = ParseDateText(text, date);

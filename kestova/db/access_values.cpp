@@ -122,6 +122,9 @@ bool IsIsoDateText(std::string_view t) {
             if (!IsDigit(t[i])) return false;
         return true;
     };
+    // A time alone is stored as "HH:MM:SS", on day 0.
+    if (t.size() == 8)
+        return digits(0, 2) && t[2] == ':' && digits(3, 2) && t[5] == ':' && digits(6, 2);
     if (!(digits(0, 4) && t.size() >= 10 && t[4] == '-' && digits(5, 2) && t[7] == '-' &&
           digits(8, 2)))
         return false;

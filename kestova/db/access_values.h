@@ -39,7 +39,7 @@ extern const char* const kErrDivisionByZero;
 // Reads a whole text as a number the way VBA's IsNumeric does: blanks around,
 // a sign, digits, a decimal point, an exponent (E or D), or &H / &O forms.
 bool ParseVbaNumber(std::string_view text, CAccValue& number);
-// True for texts of the stored date form "YYYY-MM-DD[ HH:MM:SS]".
+// True for texts of the stored date forms "YYYY-MM-DD[ HH:MM:SS]" and "HH:MM:SS".
 bool IsIsoDateText(std::string_view text);
 // The number of a non-null value: numbers as they are, numeric texts read,
 // stored date texts as their serial. False (Type mismatch) for other texts.

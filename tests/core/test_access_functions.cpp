@@ -490,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
         CExpressionCase{"VarTypes",
                         "VarType(Null) & VarType(5) & VarType(100000) & VarType(2.5) & "
                         "VarType(#2024-01-08#) & VarType('a') & VarType(True) & VarType(1 < 2)",
-                        "12357811111"},
+                        "1235781111"},
         CExpressionCase{"VarTypeOfFunctionResults",
                         "VarType(Now()) & VarType(Len('ab')) & VarType(CDbl(1)) & "
                         "VarType(CStr(1)) & VarType(#2024-01-08# + 1) & VarType(IIf(1, 'a', 'b'))",
