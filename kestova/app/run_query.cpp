@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "kestova/db/declared_parameters.h"
+
 namespace kestova {
 namespace {
 
@@ -45,6 +47,7 @@ std::string RunQuery(CTrendState& state, const std::string& sql,
     std::string results;
     if (sql.empty()) return results;
     state.m_recordCount = 0;
+    for (const std::string& warning : StatementWarnings(sql)) state.m_host.ShowMessage(warning);
     CWindowRowsSink sink(state, results);
     const CQueryResult result = Query(state.m_database, sql, params, sink);
     sink.Finish();

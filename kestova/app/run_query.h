@@ -15,6 +15,8 @@ namespace kestova {
 // Runs sql and sets the results text (fields joined by one space, each row
 // followed by CR LF, rows reversed when the SQL box's upper-cased text
 // contains "TOP") into m_strResults; returns it. An empty sql changes nothing.
+// A warning about the statement (a declared parameter that a field's name
+// hides) is shown before it runs, a failure after.
 std::string RunQuery(CTrendState& state, const std::string& sql,
                      const std::vector<DbParam>& params = {});
 

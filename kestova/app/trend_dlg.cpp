@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -392,8 +393,12 @@ bool CTrendDlg::AskDeclaredParameters(const std::string& sql, std::vector<DbPara
     std::vector<CDeclaredParameter> declared;
     SqlError error;
     // A statement that does not translate fails with its own error when it runs.
-    if (!DeclaredParametersOf(common::GbkToUtf8(sql), declared, error) || declared.empty())
-        return true;
+    if (!DeclaredParametersOf(common::GbkToUtf8(sql), declared, error)) return true;
+    // A parameter that a field's name hides is not used: RunQuery says so.
+    declared.erase(std::remove_if(declared.begin(), declared.end(),
+                                  [](const CDeclaredParameter& p) { return p.shadowed; }),
+                   declared.end());
+    if (declared.empty()) return true;
     std::vector<std::string> values;
     if (!CParameterDlg::Ask(this, declared, values)) return false;
     if (DeclaredParams(declared, values, params, error)) return true;

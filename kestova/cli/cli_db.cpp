@@ -80,22 +80,45 @@ private:
 };
 
 // The values of the statement's PARAMETERS from --param NAME=VALUE, in the
-// order of their parameter numbers; false after a message on stderr.
+// order of their parameter numbers; false after a message on stderr. A
+// parameter whose name a field hides is not used: a warning says so, and a
+// value given for it is refused.
 bool DeclaredValues(const std::string& sql, const std::vector<std::string>& given,
                     std::vector<DbParam>& params) {
-    std::vector<CDeclaredParameter> declared;
+    auto nameOf = [](const std::string& nameValue) {
+        return nameValue.substr(0, nameValue.find('='));
+    };
+    for (size_t i = 0; i < given.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (common::EqualsNoCaseAscii(nameOf(given[i]), nameOf(given[j]))) {
+                UsageError("query: --param " + nameOf(given[i]) + " given more than once");
+                return false;
+            }
+    CAccessTranslation translation;
     SqlError error;
     // A statement that does not translate fails with its own error when it runs.
-    if (!DeclaredParametersOf(sql, declared, error)) return true;
+    if (!TranslateAccessSql(sql, translation, error)) return true;
+    for (const std::string& warning : translation.warnings)
+        std::cerr << "kestova-cli: query: warning: " << warning << "\n";
+    const std::vector<CDeclaredParameter>& declared = translation.declared;
     std::vector<bool> used(given.size(), false);
     std::vector<std::string> values;
     for (const CDeclaredParameter& p : declared) {
         const std::string* value = nullptr;
         for (size_t i = 0; i < given.size(); ++i)
-            if (common::EqualsNoCaseAscii(given[i].substr(0, given[i].find('=')), p.name)) {
+            if (common::EqualsNoCaseAscii(nameOf(given[i]), p.name)) {
                 value = &given[i];
                 used[i] = true;
             }
+        if (p.shadowed) {
+            if (value) {
+                UsageError("query: the parameter [" + p.name + "] is not used: [" + p.name +
+                           "] in the statement is the field of that name");
+                return false;
+            }
+            values.emplace_back();
+            continue;
+        }
         if (!value) {
             UsageError("query: no value given for the parameter [" + p.name + "] (--param " +
                        p.name + "=VALUE)");
@@ -105,8 +128,7 @@ bool DeclaredValues(const std::string& sql, const std::vector<std::string>& give
     }
     for (size_t i = 0; i < given.size(); ++i)
         if (!used[i]) {
-            UsageError("query: the statement declares no parameter [" +
-                       given[i].substr(0, given[i].find('=')) + "]");
+            UsageError("query: the statement declares no parameter [" + nameOf(given[i]) + "]");
             return false;
         }
     if (!DeclaredParams(declared, values, params, error)) {

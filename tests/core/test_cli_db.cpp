@@ -210,6 +210,49 @@ TEST_F(CliDbTest, QueryTakesDeclaredParameters) {
     }
 }
 
+// A declared parameter that a field's name hides is not used: the statement
+// runs with the field's meaning and a warning, a value given for it is
+// refused (nothing runs), and so is a name given twice or a whole number
+// outside its declared type.
+TEST_F(CliDbTest, QueryRefusesParametersItCannotUse) {
+    ASSERT_EQ(s_setupStatus, 0) << s_setupLog;
+    const std::string query = "--dir " + s_work + " query ";
+    const std::string warning =
+        "kestova-cli: query: warning: The parameter [qs] is not used: [qs] in the statement is "
+        "the field of that name.\n";
+    struct Case {
+        const char* name;
+        std::string args;
+        int status;
+        std::string out;
+        std::string err;  // expected in stderr
+    };
+    const Case cases[] = {
+        {"field meant, with a warning",
+         "\"parameters [qs] text; select count(*) from dlt where qs = [qs] and qs < '07010'\"", 0,
+         "9\n", warning},
+        {"value for it refused",
+         "\"parameters [qs] text; delete from dlt where qs = [qs]\" --param qs=26095", 2, "",
+         warning + "kestova-cli: query: the parameter [qs] is not used: [qs] in the statement is the field "
+         "of that name\n"},
+        {"name given twice",
+         "\"parameters lo long, hi long; select lo + hi\" --param lo=1 --param LO=2 --param hi=3",
+         2, "", "kestova-cli: query: --param LO given more than once\n"},
+        {"byte out of range", "\"parameters n byte; select n\" --param n=256", 2, "",
+         "kestova-cli: query: The value '256' is not valid for the parameter [n] (BYTE).\n"},
+        {"short in range", "\"parameters n short; select n\" --param n=-32768", 0, "-32768\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(RunCli(query + c.args, &out, &err), c.status) << c.name << err;
+        EXPECT_EQ(out, c.out) << c.name;
+        EXPECT_EQ(err.substr(0, c.err.size()), c.err) << c.name << ": " << err;
+    }
+    std::string out;
+    ASSERT_EQ(RunCli(query + "\"select count(*) from dlt where qs < '07010'\"", &out), 0);
+    EXPECT_EQ(out, "9\n");  // the refused delete ran nothing
+}
+
 TEST_F(CliDbTest, ImportAddsOnlyNewerDraws) {
     ASSERT_EQ(s_setupStatus, 0) << s_setupLog;
     testsupport::WriteFileBytes(s_work + "/more.txt",

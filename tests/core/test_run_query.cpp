@@ -231,3 +231,18 @@ TEST_F(RunQueryTest, PullsBeforeAndPushesAfterSettingTheMembers) {
     EXPECT_EQ(m_host.pushes, 2);
     EXPECT_EQ(m_state.m_strRecordCount, "5");
 }
+
+// A declared parameter that a field's name hides: the statement runs with the
+// field's meaning, and the window says first that the parameter is not used.
+TEST_F(RunQueryTest, WarnsOfADeclaredParameterThatAFieldHides) {
+    m_state.m_strSql = "";
+    EXPECT_EQ(RunQuery(m_state, "parameters [qs] text; select count(*) from dlt where qs = [qs]"),
+              "5\r\n");
+    ASSERT_EQ(m_host.messages.size(), 1u);
+    EXPECT_EQ(m_host.messages[0],
+              "The parameter [qs] is not used: [qs] in the statement is the field of that name.");
+    m_host.messages.clear();
+    EXPECT_EQ(RunQuery(m_state, "parameters [qs] text; selec qs"), "");
+    ASSERT_EQ(m_host.messages.size(), 1u);  // the failure alone
+    EXPECT_EQ(m_host.messages[0], m_state.m_database.GetErrorText());
+}

@@ -143,6 +143,7 @@ private slots:
     void latestDraws();
     void latestDrawsBoxLinesJoin();
     void declaredParameters();
+    void parameterThatAFieldHides();
 
 private:
     void MakeDialog();
@@ -507,6 +508,29 @@ void TestTrendDlgHandlers::declaredParameters() {
     Sql()->setPlainText("select count(*) from dlt");
     Click(CTrendDlg::IDC_QUERY);
     QCOMPARE(Results()->TextGbk(), std::string("1\r\n"));
+}
+
+// A declared parameter that a field's name hides is not asked for: the
+// statement means the field, and a message says the parameter is not used.
+void TestTrendDlgHandlers::parameterThatAFieldHides() {
+    MakeDialog();
+    Sql()->setPlainText("insert into dlt values ('24001','2024-01-01',1,2,3,4,5,6,7,'')");
+    Click(CTrendDlg::IDC_QUERY);
+    QStringList labels;
+    kestova::CParameterDlg::SetAnswerHook([&](kestova::CParameterDlg& dlg) {
+        for (const QLabel* label : dlg.findChildren<QLabel*>()) labels << label->text();
+        dlg.Edit(0)->setText("0");
+        dlg.accept();
+    });
+    Sql()->setPlainText(
+        "parameters [qs] text, n long; select count(*) from dlt where qs = [qs] and h1 > n");
+    Click(CTrendDlg::IDC_QUERY);
+    QCOMPARE(labels, QStringList({"n"}));
+    QCOMPARE(Results()->TextGbk(), std::string("1\r\n"));
+    QCOMPARE(CMessageBox::TakeRecorded(),
+             QStringList({"The parameter [qs] is not used: [qs] in the statement is the field of "
+                          "that name."}));
+    kestova::CParameterDlg::SetAnswerHook(nullptr);
 }
 
 QTEST_MAIN(TestTrendDlgHandlers)
