@@ -1289,7 +1289,8 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitBetween(const CExpr& e, const CScop
     std::string nullBounds;
     if (mayBeNull(*e.args[1])) nullBounds = los + " IS NULL";
     if (mayBeNull(*e.args[2])) nullBounds += (nullBounds.empty() ? "" : " OR ") + his + " IS NULL";
-    if (!nullBounds.empty()) r.sql = "(CASE WHEN " + nullBounds + " THEN NULL ELSE " + r.sql + " END)";
+    if (!nullBounds.empty())
+        r.sql = "(CASE WHEN " + nullBounds + " THEN NULL ELSE " + r.sql + " END)";
     r.type = AccType::Bool;
     r.condition = true;
     return r;
@@ -1475,7 +1476,8 @@ CAccessEmitter::CEmitted CAccessEmitter::EmitBinary(const CExpr& e, const CScope
 CAccessEmitter::CEmitted CAccessEmitter::EmitArithmetic(const std::string& op, const CEmitted& a,
                                                         const CEmitted& b) {
     AccType ta = ValueType(a), tb = ValueType(b);
-    if (op != "&" && (ta == AccType::Date || tb == AccType::Date)) return EmitDateArithmetic(op, a, b);
+    if (op != "&" && (ta == AccType::Date || tb == AccType::Date))
+        return EmitDateArithmetic(op, a, b);
     std::string as = AsValue(a), bs = AsValue(b);
     CEmitted r;
     bool numbers = IsNumeric(ta) && IsNumeric(tb);

@@ -1457,16 +1457,26 @@ struct CHelperDef {
 };
 
 const CHelperDef kHelpers[] = {
-    {"acc_plus", 2, OpPlus},       {"acc_minus", 2, OpMinus},
-    {"acc_mul", 2, OpMul},         {"acc_div", 2, OpDiv},
-    {"acc_idiv", 2, OpIntDiv},     {"acc_mod", 2, OpMod},
-    {"acc_pow", 2, OpPow},         {"acc_neg", 1, OpNeg},
-    {"acc_cat", 2, OpCat},         {"acc_and", 2, OpAnd},
-    {"acc_or", 2, OpOr},           {"acc_xor", 2, OpXor},
-    {"acc_eqv", 2, OpEqv},         {"acc_imp", 2, OpImp},
-    {"acc_not", 1, OpNot},         {"acc_serial", 1, OpDateSerial},
-    {"acc_serialdate", 1, OpSerialDate}, {"acc_datestore", 1, OpDateStore},
-    {"acc_num", 1, OpNumericText}, {"acc_toppercent", 2, OpTopPercent},
+    {"acc_plus", 2, OpPlus},
+    {"acc_minus", 2, OpMinus},
+    {"acc_mul", 2, OpMul},
+    {"acc_div", 2, OpDiv},
+    {"acc_idiv", 2, OpIntDiv},
+    {"acc_mod", 2, OpMod},
+    {"acc_pow", 2, OpPow},
+    {"acc_neg", 1, OpNeg},
+    {"acc_cat", 2, OpCat},
+    {"acc_and", 2, OpAnd},
+    {"acc_or", 2, OpOr},
+    {"acc_xor", 2, OpXor},
+    {"acc_eqv", 2, OpEqv},
+    {"acc_imp", 2, OpImp},
+    {"acc_not", 1, OpNot},
+    {"acc_serial", 1, OpDateSerial},
+    {"acc_serialdate", 1, OpSerialDate},
+    {"acc_datestore", 1, OpDateStore},
+    {"acc_num", 1, OpNumericText},
+    {"acc_toppercent", 2, OpTopPercent},
 };
 
 // ---- SQLite glue ---------------------------------------------------------------

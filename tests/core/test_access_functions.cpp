@@ -377,8 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
         CExpressionCase{"NumberPlusDate", "1.5 + #2007-05-30#", "2007-05-31 12:00:00"},
         CExpressionCase{"DatePlusTime", "#2007-05-30# + TimeSerial(25, 0, 0)",
                         "2007-05-31 01:00:00"},
-        CExpressionCase{"TimePlusTime", "#12:00:00# + TimeSerial(13, 0, 0)",
-                        "1899-12-31 01:00:00"},
+        CExpressionCase{"TimePlusTime", "#12:00:00# + TimeSerial(13, 0, 0)", "1899-12-31 01:00:00"},
         CExpressionCase{"DatePlusNumericText", "#2007-05-30# + '2'", "2007-06-01"},
         CExpressionCase{"DatePlusOtherText", "#2007-05-30# + 'x'", "error Type mismatch"},
         CExpressionCase{"DatePlusNull", "(#2007-05-30# + Null) & '|'", "|"},
@@ -400,16 +399,16 @@ INSTANTIATE_TEST_SUITE_P(
 // "Type conversion functions": a date converts to its serial number.
 INSTANTIATE_TEST_SUITE_P(
     DateConversions, ExpressionTest,
-    ::testing::Values(
-        CExpressionCase{"CDblOfTimeSerial", "CDbl(TimeSerial(12, 0, 0))", "0.5"},
-        CExpressionCase{"CDblOfTimeLiteral", "CDbl(#12:00:00#)", "0.5"},
-        CExpressionCase{"CDblOfDateAndTime", "CDbl(#2007-05-30 18:00#)", "39232.75"},
-        CExpressionCase{"CLngOfDate", "CLng(#2007-05-30#)", "39232"},
-        CExpressionCase{"CLngOfDateSerial", "CLng(DateSerial(2007, 5, 30))", "39232"},
-        CExpressionCase{"CLngRoundsTheTime", "CLng(#2007-05-30 13:00#)", "39233"},
-        CExpressionCase{"CIntOfDateOverflows", "CInt(#2007-05-30#)", "error Overflow"},
-        CExpressionCase{"CSngOfTime", "CSng(#06:00:00#)", "0.25"},
-        CExpressionCase{"CDblOfDayBeforeZero", "CDbl(#1899-12-29#)", "-1"}),
+    ::testing::Values(CExpressionCase{"CDblOfTimeSerial", "CDbl(TimeSerial(12, 0, 0))", "0.5"},
+                      CExpressionCase{"CDblOfTimeLiteral", "CDbl(#12:00:00#)", "0.5"},
+                      CExpressionCase{"CDblOfDateAndTime", "CDbl(#2007-05-30 18:00#)", "39232.75"},
+                      CExpressionCase{"CLngOfDate", "CLng(#2007-05-30#)", "39232"},
+                      CExpressionCase{"CLngOfDateSerial", "CLng(DateSerial(2007, 5, 30))", "39232"},
+                      CExpressionCase{"CLngRoundsTheTime", "CLng(#2007-05-30 13:00#)", "39233"},
+                      CExpressionCase{"CIntOfDateOverflows", "CInt(#2007-05-30#)",
+                                      "error Overflow"},
+                      CExpressionCase{"CSngOfTime", "CSng(#06:00:00#)", "0.25"},
+                      CExpressionCase{"CDblOfDayBeforeZero", "CDbl(#1899-12-29#)", "-1"}),
     CaseName);
 
 // "Between...And operator": if expr, value1 or value2 is Null, Between
@@ -423,8 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
         CExpressionCase{"NotBetweenNullHighBound", "(0 Not Between 1 And Null) & '|'", "|"},
         CExpressionCase{"NullExpression", "(Null Between 1 And 10) & '|'", "|"},
         CExpressionCase{"BoundsGiven", "(5 Between 1 And 10) & (50 Between 1 And 10)", "-10"},
-        CExpressionCase{"NullFromAnExpression",
-                        "(5 Between IIf(1 = 1, Null, 0) And 3) & '|'", "|"}),
+        CExpressionCase{"NullFromAnExpression", "(5 Between IIf(1 = 1, Null, 0) And 3) & '|'",
+                        "|"}),
     CaseName);
 
 // "FormatPercent function", "String function", "DateSerial function",
@@ -437,10 +436,8 @@ INSTANTIATE_TEST_SUITE_P(
         CExpressionCase{"FormatPercentGrouping", "FormatPercent(12.5, 0)", "1,250%"},
         CExpressionCase{"FormatPercentParentheses", "FormatPercent(-0.25, 0, -2, -1)", "(25%)"},
         CExpressionCase{"StringCodeModulo256", "String(3, 321)", "AAA"},
-        CExpressionCase{"StringCodeModulo256Lower", "String(2, 353) & String(1, 65 + 512)",
-                        "aaA"},
-        CExpressionCase{"DateSerialYearAboveInteger", "DateSerial(32768, 1, 1)",
-                        "error Overflow"},
+        CExpressionCase{"StringCodeModulo256Lower", "String(2, 353) & String(1, 65 + 512)", "aaA"},
+        CExpressionCase{"DateSerialYearAboveInteger", "DateSerial(32768, 1, 1)", "error Overflow"},
         CExpressionCase{"DateSerialDayBelowInteger", "DateSerial(2024, 1, -32769)",
                         "error Overflow"},
         CExpressionCase{"DateSerialLargestMonths", "DateSerial(2000, 32767, 1)", "4730-07-01"},

@@ -1093,11 +1093,11 @@ TEST(AccessSqlCrosstab, QuestionMarkInTextIsNoParameter) {
                       "PIVOT IIf(h3>4,'big?','small')",
                       {}, true),
               (std::vector<std::string>{"H1 big? small", "1  1", "9 1 "}));
-    EXPECT_EQ(db.Rows("transform count(*) select h1 from p3 where h2 < ? group by h1 pivot h3",
-                      {"5"}),
-              (std::vector<std::string>{"error 80040e14:Unsupported in this program: TRANSFORM "
-                                        "with parameters in WHERE unless PIVOT ... IN lists the "
-                                        "columns.[42000]"}));
+    EXPECT_EQ(
+        db.Rows("transform count(*) select h1 from p3 where h2 < ? group by h1 pivot h3", {"5"}),
+        (std::vector<std::string>{"error 80040e14:Unsupported in this program: TRANSFORM "
+                                  "with parameters in WHERE unless PIVOT ... IN lists the "
+                                  "columns.[42000]"}));
 }
 
 // Pivot values beyond the range of a whole 64-bit number keep their own
@@ -1148,8 +1148,8 @@ TEST(AccessSqlParameters, FieldNameShadowsDeclaredParameter) {
     EXPECT_EQ(translation.warnings[0],
               "The parameter [qs] is not used: [qs] in the statement is the field of that name.");
     // A declared name the statement never writes is merely unused: no warning.
-    ASSERT_TRUE(kestova::TranslateAccessSql("parameters q text; select 1 from dlt", translation,
-                                            error));
+    ASSERT_TRUE(
+        kestova::TranslateAccessSql("parameters q text; select 1 from dlt", translation, error));
     EXPECT_FALSE(translation.declared[0].shadowed);
     EXPECT_TRUE(translation.warnings.empty());
 }
@@ -1163,13 +1163,20 @@ TEST(AccessSqlParameters, WholeNumbersMustFitTheDeclaredType) {
         bool ok;
     };
     const CCase cases[] = {
-        {"BYTE", "255", true},          {"BYTE", "256", false},
-        {"BYTE", "0", true},            {"BYTE", "-1", false},
-        {"SHORT", "32767", true},       {"SHORT", "32768", false},
-        {"SMALLINT", "-32768", true},   {"SHORT", "-32769", false},
-        {"LONG", "2147483647", true},   {"LONG", "2147483648", false},
-        {"INTEGER", "-2147483648", true}, {"INT", "-2147483649", false},
-        {"LONG", "&HFFFF", true},       {"COUNTER", "99999999999", false},
+        {"BYTE", "255", true},
+        {"BYTE", "256", false},
+        {"BYTE", "0", true},
+        {"BYTE", "-1", false},
+        {"SHORT", "32767", true},
+        {"SHORT", "32768", false},
+        {"SMALLINT", "-32768", true},
+        {"SHORT", "-32769", false},
+        {"LONG", "2147483647", true},
+        {"LONG", "2147483648", false},
+        {"INTEGER", "-2147483648", true},
+        {"INT", "-2147483649", false},
+        {"LONG", "&HFFFF", true},
+        {"COUNTER", "99999999999", false},
     };
     for (const auto& c : cases) {
         kestova::CDeclaredParameter p{"p", c.type, 1};

@@ -233,8 +233,9 @@ TEST_F(CliDbTest, QueryRefusesParametersItCannotUse) {
          "9\n", warning},
         {"value for it refused",
          "\"parameters [qs] text; delete from dlt where qs = [qs]\" --param qs=26095", 2, "",
-         warning + "kestova-cli: query: the parameter [qs] is not used: [qs] in the statement is the field "
-         "of that name\n"},
+         warning + "kestova-cli: query: the parameter [qs] is not used: [qs] in the statement is "
+                   "the field "
+                   "of that name\n"},
         {"name given twice",
          "\"parameters lo long, hi long; select lo + hi\" --param lo=1 --param LO=2 --param hi=3",
          2, "", "kestova-cli: query: --param LO given more than once\n"},
