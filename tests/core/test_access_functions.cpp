@@ -426,8 +426,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "|"}),
     CaseName);
 
-// "FormatPercent function", "String function", "DateSerial function",
-// "CStr function" ("Invalid use of Null" for a Null), "Replace function".
+// "FormatPercent function" (the value times 100, once), "String function"
+// (a code above 255 Mod 256), "DateSerial function" (each part an Integer:
+// beyond -32,768 to 32,767 it overflows), "Type conversion functions" (CStr
+// of Null is an error) and "Replace function" (its texts are Strings).
 INSTANTIATE_TEST_SUITE_P(
     DocumentedResults, ExpressionTest,
     ::testing::Values(
