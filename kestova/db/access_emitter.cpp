@@ -1551,7 +1551,7 @@ int CAccessEmitter::StaticVarType(const CExpr& e, const CEmitted& r) {
 //   Date + x, x + Date, Date - x, x - Date   a Date (x a number, a numeric
 //                                             text or a Date)
 //   Date - Date                               a Double: the days between
-//   Date * / \ Mod ^ x                        the number of the Date's serial
+//   Date * / \ Mod ^ x                        a number, of the Date's serial
 //   Date = < > <= >= <> x, Between, In        x a number: read as a date, so
 //                                             that both sides compare as dates
 //   Date & x                                  the date's text (not here: & joins texts)
