@@ -1185,10 +1185,11 @@ TEST(AccessSqlParameters, WholeNumbersMustFitTheDeclaredType) {
         SqlError error;
         EXPECT_EQ(kestova::DeclaredParameterValue(p, c.text, number, bound, error), c.ok)
             << c.type << " " << c.text;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(error.description, std::string("The value '") + c.text +
                                              "' is not valid for the parameter [p] (" + c.type +
                                              ").");
+        }
     }
 }
 
