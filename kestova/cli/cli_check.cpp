@@ -1,0 +1,117 @@
+// kestova-cli check: what a ticket won on every stored draw of its game, each
+// draw under its own prize rule or under one named version.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/gbk.h"
+#include "kestova/cli/cli_feedback.h"
+#include "kestova/cli/cli_output.h"
+#include "kestova/cli/commands.h"
+#include "kestova/db/ado_database.h"
+#include "kestova/db/games.h"
+#include "kestova/prizes/prize_rules.h"
+#include "kestova/prizes/stored_draws.h"
+#include "kestova/prizes/ticket.h"
+#include "kestova/prizes/win_count.h"
+
+namespace kestova::cli {
+namespace {
+
+using namespace kestova::prizes;
+
+const char* const kGames = "DLT, SSQ, 3D, P3, P5, T22X5, 7XC or 7LC";
+
+std::string AmountText(const CAmount& amount) {
+    switch (amount.kind) {
+        case CAmount::kFixed:
+            return std::to_string(amount.yuan);
+        case CAmount::kFloating:
+            return "floating";
+        default:
+            return "unknown";
+    }
+}
+
+std::string Versions(GameCode game) {
+    std::string list;
+    for (const CPrizeRule& rule : Rules(game)) list += (list.empty() ? "" : ", ") + rule.firstIssue;
+    return list;
+}
+
+int RunCheck(const std::vector<std::string>& args) {
+    std::optional<GameCode> game;
+    std::vector<std::string> ticketWords;
+    CHistoryOptions options;
+    std::string ruleIssue;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if ((a == "--from" || a == "--to" || a == "--rule") && hasValue) {
+            const std::string& value = args[++i];
+            if (!IssueKey(value))
+                return UsageError("check: " + a + " wants an issue of 5 or 7 digits, not '" +
+                                  value + "'");
+            (a == "--from" ? options.from : a == "--to" ? options.to : ruleIssue) = value;
+        } else if (a == "--extra") {
+            options.extra = true;
+        } else if (a.size() > 1 && a[0] == '-' && a.find_first_not_of("-0123456789") != 0) {
+            return UsageError("check: unknown option '" + a + "'");
+        } else if (!game) {
+            game = ParseGameCode(a);
+            if (!game) return UsageError("check: unknown game '" + a + "' (" + kGames + ")");
+        } else {
+            ticketWords.push_back(a);
+        }
+    }
+    if (!game) return UsageError(std::string("check: which game? (") + kGames + ")");
+    if (ticketWords.empty()) return UsageError("check: which ticket?");
+    std::string text;
+    for (const std::string& word : ticketWords) text += (text.empty() ? "" : " ") + word;
+    CTicket ticket;
+    CTicketError error;
+    if (!ParseTicket(*game, common::Utf8ToGbk(text), ticket, error))
+        return UsageError("check: bad ticket: " + error.english);
+    if (!ruleIssue.empty()) {
+        options.rule = RuleByFirstIssue(*game, ruleIssue);
+        if (!options.rule)
+            return UsageError("check: no rule of " + std::string(Game(*game).code) +
+                              " begins at " + ruleIssue + " (" + Versions(*game) + ")");
+    }
+    if (options.extra && NewestRule(*game).extraPrice == 0)
+        return UsageError("check: " + std::string(Game(*game).code) + " has no extra bet (--extra)");
+
+    CAdoDatabase database;
+    if (!OpenWorkingDatabase(database)) return 1;
+    std::vector<CDraw> draws;
+    std::string readError;
+    if (!ReadStoredDraws(database, *game, draws, readError)) {
+        std::cerr << "kestova-cli: cannot read the draws of " << Game(*game).table << ": "
+                  << common::GbkToUtf8(readError) << "\n";
+        return 1;
+    }
+    const CDrawSet set(*game, std::move(draws));
+    const CHistoryResult result = CheckHistory(ticket, set, options);
+
+    std::string out;
+    for (const CHistoryLine& line : result.lines)
+        out += line.draw->issue + " " + std::to_string(line.tier->tier) + " " +
+               std::to_string(line.bets) + " " + AmountText(line.amount) + "\n";
+    out += "draws=" + std::to_string(result.draws) + " bets=" + std::to_string(result.betsPerDraw) +
+           " cost=" + std::to_string(result.cost) + " fixed=" + std::to_string(result.fixed) +
+           " floating=" + std::to_string(result.floatingBets) + "\n";
+    return WriteStdout(out) ? 0 : 1;
+}
+
+CCommandRegistrar checkCommand(
+    {"check",
+     "check GAME TICKET [--from ISSUE] [--to ISSUE] [--extra] [--rule FIRST_ISSUE]",
+     "what TICKET won on every stored draw of GAME in the range, each draw under its "
+     "own prize rule or the version that begins at FIRST_ISSUE: one line per draw and "
+     "tier that won (issue, tier, bets, yuan of one bet, floating or unknown), then the "
+     "totals",
+     RunCheck});
+
+}  // namespace
+}  // namespace kestova::cli
