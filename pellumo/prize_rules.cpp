@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "common/gbk.h"
 
@@ -35,44 +37,60 @@ void Expand(const std::vector<int>& numbers, size_t from, int left, std::string&
 
 }  // namespace
 
-const std::vector<CPrizeRow>& PrizeTable() {
-    static const std::vector<CPrizeRow> table = [] {
-        struct Row {
-            int front, back, tier;
-            const char* tierText;
-            const char* prize;
-            const char* prizeExtra;
-        };
-        const Row rows[] = {
-            {5, 2, 1, "【1等】", "500万", "800万"},
-            {5, 1, 2, "【2等】", "20%", "20%+"},
-            {5, 0, 3, "【3等】", "5%", "5%+"},
-            {4, 2, 4, "4等", "3000", "4500"},
-            {4, 1, 5, "5等", "600", "900"},
-            {4, 0, 6, "6等", "100", "150"},
-            {3, 2, 6, "6等", "100", "150"},
-            {3, 1, 7, "7等", "10", "15"},
-            {2, 2, 7, "7等", "10", "15"},
-            {3, 0, 8, "8等", "5", "5"},
-            {2, 1, 8, "8等", "5", "5"},
-            {1, 2, 8, "8等", "5", "5"},
-            {0, 2, 8, "8等", "5", "5"},
-        };
-        std::vector<CPrizeRow> out;
-        for (const Row& r : rows) {
-            out.push_back({std::to_string(r.front) + "+" + std::to_string(r.back), r.front, r.back,
-                           r.tier, common::Gbk(r.tierText), common::Gbk(r.prize),
-                           common::Gbk(r.prizeExtra), r.tier > 3});
-        }
-        return out;
-    }();
-    return table;
+const kestova::prizes::CPrizeRule& ClassicRule() {
+    return *kestova::prizes::RuleByFirstIssue(kestova::GameCode::DLT, "09121");
 }
 
-const CPrizeRow* FindPrize(int frontHits, int backHits) {
-    for (const CPrizeRow& row : PrizeTable())
+std::vector<CPrizeRow> PrizeRows(const kestova::prizes::CPrizeRule& rule) {
+    using kestova::prizes::CAmount;
+    std::vector<CPrizeRow> rows;
+    for (const kestova::prizes::CPrizeTier& tier : rule.tiers) {
+        const CAmount base = kestova::prizes::BetAmount(tier, false);
+        const CAmount extra = kestova::prizes::BetAmount(tier, true);
+        CPrizeRow row;
+        row.tier = tier.tier;
+        row.floating = base.kind != CAmount::kFixed;
+        row.tierText = row.floating ? common::Gbk("【") + std::to_string(tier.tier) +
+                                          common::Gbk("等】")
+                                    : std::to_string(tier.tier) + common::Gbk("等");
+        row.prize = row.floating ? (tier.shownBase.empty() ? common::Gbk("浮动") : tier.shownBase)
+                                 : std::to_string(base.yuan);
+        row.prizeExtra = row.floating ? (tier.shownExtra.empty() ? common::Gbk("浮动+")
+                                                                 : tier.shownExtra)
+                                      : std::to_string(extra.yuan);
+        row.amount = row.floating ? 0 : static_cast<double>(base.yuan);
+        row.amountExtra = row.floating ? 0 : static_cast<double>(extra.yuan);
+        for (const kestova::prizes::CHitPattern& p : tier.patterns) {
+            row.frontHits = p.main;
+            row.backHits = p.second;
+            row.pattern = std::to_string(p.main) + "+" + std::to_string(p.second);
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+const std::vector<CPrizeRow>& PrizeTable(const kestova::prizes::CPrizeRule& rule) {
+    static std::mutex lock;
+    static std::map<const kestova::prizes::CPrizeRule*, std::vector<CPrizeRow>> tables;
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = tables.find(&rule);
+    if (found == tables.end()) found = tables.emplace(&rule, PrizeRows(rule)).first;
+    return found->second;
+}
+
+const CPrizeRow* FindPrize(int frontHits, int backHits, const kestova::prizes::CPrizeRule& rule) {
+    for (const CPrizeRow& row : PrizeTable(rule))
         if (row.frontHits == frontHits && row.backHits == backHits) return &row;
     return nullptr;
+}
+
+std::string TotalsHelpLine(const kestova::prizes::CPrizeRule& rule) {
+    if (&rule == &ClassicRule()) return common::Gbk("123等奖金，不进行合计。");
+    std::string tiers;
+    for (const kestova::prizes::CPrizeTier& tier : rule.tiers)
+        if (tier.IsFloating()) tiers += std::to_string(tier.tier);
+    return tiers + common::Gbk("等奖为浮动奖，浮动奖不合计。");
 }
 
 std::string FoldFullWidthForms(std::string_view gbk) {

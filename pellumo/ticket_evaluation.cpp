@@ -22,7 +22,9 @@ constexpr int kBackSize = 2;
 constexpr int kMaxNumber = 35;
 
 // Slot of a front part in the listing: "aa bb cc dd ee + " then padding, so
-// that every line is built from two fixed-size copies.
+// that every line is built from two fixed-size copies: the front slot, then
+// at its 17th byte the tail ("06 07", the prize text, the line end) in a
+// slot as long as the longest tail of the rule.
 constexpr size_t kFrontTextBytes = 17;
 constexpr size_t kSlotBytes = 32;
 constexpr size_t kChunkBytes = 1 << 18;
@@ -112,13 +114,6 @@ void WriteTwoDigits(char* out, int v) {
     out[1] = static_cast<char>('0' + v % 10);
 }
 
-// The text after the back part: " 4+2 4等 3000" or nothing.
-std::string PrizeSuffix(int frontHits, int backHits, bool extra) {
-    const CPrizeRow* row = FindPrize(frontHits, backHits);
-    if (!row) return {};
-    return " " + row->pattern + " " + row->tierText + " " + (extra ? row->prizeExtra : row->prize);
-}
-
 // Steps idx (k positions among n) to the next combination in lexicographic
 // order of positions; false after the last one.
 bool NextCombination(std::vector<int>& idx, int n) {
@@ -140,8 +135,9 @@ std::vector<int> FirstCombination(int k) {
 // Output buffer that hands whole lines to the sink in large chunks.
 class CChunkWriter {
 public:
-    explicit CChunkWriter(ITextSink& sink)
-        : m_sink(sink), m_buffer(new char[kChunkBytes + 4 * kSlotBytes]) {}
+    // A line may be written up to headroom bytes past the chunk's end.
+    CChunkWriter(ITextSink& sink, size_t headroom)
+        : m_sink(sink), m_buffer(new char[kChunkBytes + headroom]) {}
     char* Cursor() { return m_buffer.get() + m_used; }
     void Advance(size_t n) { m_used += n; }
     bool Full() const { return m_used >= kChunkBytes; }
@@ -160,7 +156,8 @@ private:
 
 }  // namespace
 
-CTicketEvaluation::CTicketEvaluation(const CTicketInput& input) : m_input(input) {
+CTicketEvaluation::CTicketEvaluation(const CTicketInput& input)
+    : m_input(input), m_rows(PrizeRows(input.rule ? *input.rule : ClassicRule())) {
     const CMessages& msg = Messages();
     m_win = ParseNumbers(input.win, kMaxWinNumbers);
     m_frontBankers = ParseNumbers(input.frontBankers, kMaxFrontBankers);
@@ -197,15 +194,22 @@ CTicketEvaluation::CTicketEvaluation(const CTicketInput& input) : m_input(input)
         for (int b = 0; b < 3; ++b) {
             uint64_t n = m_frontParts[f] * m_backParts[b];
             m_bets += n;
-            std::string suffix = PrizeSuffix(f, b, input.extra);
+            std::string suffix = PrizeSuffix(f, b);
             bytes += n * (kFrontTextBytes + 5 + suffix.size() + 2);
-            const CPrizeRow* row = FindPrize(f, b);
-            if (row && row->addedToTotal)
-                m_total += static_cast<double>(n) *
-                           std::atoi((input.extra ? row->prizeExtra : row->prize).c_str());
+            for (const CPrizeRow& row : m_rows)
+                if (row.frontHits == f && row.backHits == b && !row.floating)
+                    m_total += static_cast<double>(n) * (input.extra ? row.amountExtra : row.amount);
         }
     }
     m_resultBytes = SummaryLine().size() + m_ticketLine.size() + bytes;
+}
+
+std::string CTicketEvaluation::PrizeSuffix(int frontHits, int backHits) const {
+    for (const CPrizeRow& row : m_rows)
+        if (row.frontHits == frontHits && row.backHits == backHits)
+            return " " + row.pattern + " " + row.tierText + " " +
+                   (m_input.extra ? row.prizeExtra : row.prize);
+    return {};
 }
 
 uint64_t CTicketEvaluation::BetsWith(int frontHits, int backHits) const {
@@ -257,13 +261,18 @@ bool CTicketEvaluation::WriteResult(ITextSink& sink, uint64_t maxBets) const {
     }
 
     // The tails of one back part: "06 07" and the prize suffix for each count
-    // of front hits, with the line end, padded to a slot.
+    // of front hits, with the line end, each in a slot of tailSlot bytes.
     std::string suffix[6][3];
+    size_t tailSlot = kSlotBytes;
     for (int f = 0; f < 6; ++f)
-        for (int b = 0; b < 3; ++b) suffix[f][b] = PrizeSuffix(f, b, m_input.extra) + "\r\n";
+        for (int b = 0; b < 3; ++b) {
+            suffix[f][b] = PrizeSuffix(f, b) + "\r\n";
+            tailSlot = std::max(tailSlot, 5 + suffix[f][b].size());
+        }
 
-    CChunkWriter writer(sink);
+    CChunkWriter writer(sink, kFrontTextBytes + tailSlot);
     uint64_t written = 0;
+    std::vector<char> tail(6 * tailSlot);
     std::vector<int> idx = FirstCombination(m_backPick);
     do {
         int part[kBackSize];
@@ -272,15 +281,15 @@ bool CTicketEvaluation::WriteResult(ITextSink& sink, uint64_t maxBets) const {
         for (int i : idx) part[n++] = m_backDrags[static_cast<size_t>(i)];
         int backHits = HitsOf(part, kBackSize, m_win.data() + kFrontSize, kBackSize);
         std::sort(part, part + kBackSize);
-        char tail[6][kSlotBytes];
         size_t tailBytes[6];
         for (int f = 0; f < 6; ++f) {
-            std::memset(tail[f], 0, kSlotBytes);
-            WriteTwoDigits(tail[f], part[0]);
-            tail[f][2] = ' ';
-            WriteTwoDigits(tail[f] + 3, part[1]);
+            char* t = &tail[static_cast<size_t>(f) * tailSlot];
+            std::memset(t, 0, tailSlot);
+            WriteTwoDigits(t, part[0]);
+            t[2] = ' ';
+            WriteTwoDigits(t + 3, part[1]);
             const std::string& s = suffix[f][backHits];
-            std::memcpy(tail[f] + 5, s.data(), s.size());
+            std::memcpy(t + 5, s.data(), s.size());
             tailBytes[f] = 5 + s.size();
         }
 
@@ -290,7 +299,7 @@ bool CTicketEvaluation::WriteResult(ITextSink& sink, uint64_t maxBets) const {
             char* out = writer.Cursor();
             std::memcpy(out, slot, kSlotBytes);
             const unsigned char h = frontHits[f];
-            std::memcpy(out + kFrontTextBytes, tail[h], kSlotBytes);
+            std::memcpy(out + kFrontTextBytes, &tail[h * tailSlot], tailSlot);
             writer.Advance(kFrontTextBytes + tailBytes[h]);
             if (writer.Full() && !writer.Flush()) return false;
         }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pellumo/prize_rules.h"
 #include "pellumo/text_sink.h"
 
 namespace pellumo {
@@ -19,6 +20,8 @@ struct CTicketInput {
     std::string backBankers;
     std::string backDrags;
     bool extra = false;
+    // The Super Lotto rule that prices the bets; nullptr: the classic rule.
+    const kestova::prizes::CPrizeRule* rule = nullptr;
 };
 
 // Parses and checks a ticket and counts its bets by hit pattern at
@@ -36,7 +39,7 @@ public:
 
     uint64_t Bets() const { return m_bets; }
     uint64_t Cost() const { return m_bets * (m_input.extra ? 3 : 2); }
-    // The sum of the prizes of tiers 4 to 8.
+    // The sum of the fixed prizes; floating ones are never added.
     double PrizeTotal() const { return m_total; }
     // How many bets have exactly this many front and back hits.
     uint64_t BetsWith(int frontHits, int backHits) const;
@@ -55,7 +58,11 @@ public:
     bool WriteResult(ITextSink& sink, uint64_t maxBets = kAllBets) const;
 
 private:
+    // The text after a bet's back part: " 4+2 4等 3000", or nothing.
+    std::string PrizeSuffix(int frontHits, int backHits) const;
+
     CTicketInput m_input;
+    std::vector<CPrizeRow> m_rows;
     std::vector<int> m_win, m_frontBankers, m_frontDrags, m_backBankers, m_backDrags;
     std::string m_errors;
     std::string m_ticketLine;

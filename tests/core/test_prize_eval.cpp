@@ -435,4 +435,62 @@ TEST(Streaming, StopsWhenTheSinkRefuses) {
     EXPECT_EQ(errors.Joined(), CTicketEvaluation(bad).ErrorText());
 }
 
+// --- Rules of any shape --------------------------------------------------------
+
+// A prize text of any length stands whole in its line, and amounts are the
+// rule's numbers, not read back from the texts.
+TEST(RuleTexts, LongPrizeTextsAndAmountsFromTheRule) {
+    static kestova::prizes::CPrizeRule rule = ClassicRule();
+    const std::string longText = Gbk("按当期开奖公告派发的浮动奖金，以公告为准（追加另计）");
+    ASSERT_GT(longText.size(), 40u);
+    rule.tiers[0].shownBase = longText;
+    rule.tiers[3].name = Gbk("四等奖");
+    rule.tiers[3].base.yuan = 123456789;  // "4+2": a long amount
+    CTicketInput in;
+    in.win = "01 02 03 04 05 + 06 07";
+    in.frontDrags = "01 02 03 04 05 06";
+    in.backDrags = "06 07";
+    in.rule = &rule;
+    CTicketEvaluation evaluation(in);
+    CStringSink sink;
+    ASSERT_TRUE(evaluation.WriteResult(sink));
+    const std::string text = sink.Text();
+    EXPECT_EQ(text.size(), evaluation.ResultBytes());
+    EXPECT_NE(text.find("01 02 03 04 05 + 06 07 5+2 " + Gbk("【1等】 ") + longText + "\r\n"),
+              std::string::npos)
+        << common::GbkToUtf8(text);
+    EXPECT_NE(text.find("02 03 04 05 06 + 06 07 4+2 " + Gbk("4等 ") + "123456789\r\n"),
+              std::string::npos);
+    EXPECT_EQ(evaluation.PrizeTotal(), 5 * 123456789.0);
+}
+
+// The newest rule prices a current draw's ticket: 4+2 is the fixed 三等奖 5000
+// with nothing for 追加, 4+1 pays 300, and the floating tiers are shown as such.
+TEST(RuleTexts, TheNewestRuleListsItsOwnTiers) {
+    CTicketInput in;
+    in.win = "01 02 03 04 05 + 06 07";
+    in.frontBankers = "01 02";
+    in.frontDrags = "03 04 05 06";
+    in.backBankers = "07";
+    in.backDrags = "06 08";
+    in.extra = true;
+    in.rule = &kestova::prizes::NewestRule(kestova::GameCode::DLT);
+    CTicketEvaluation evaluation(in);
+    CStringSink sink;
+    ASSERT_TRUE(evaluation.WriteResult(sink));
+    EXPECT_EQ(common::GbkToUtf8(sink.Text()),
+              "共8注 24元          奖金为 15900元\r\n\r\n"
+              "【01 02】03 04 05 06 + 【07】06 08\r\n\r\n"
+              "01 02 03 04 05 + 06 07 5+2 【1等】 浮动+\r\n"
+              "01 02 03 04 06 + 06 07 4+2 3等 5000\r\n"
+              "01 02 03 05 06 + 06 07 4+2 3等 5000\r\n"
+              "01 02 04 05 06 + 06 07 4+2 3等 5000\r\n"
+              "01 02 03 04 05 + 07 08 5+1 【2等】 浮动+\r\n"
+              "01 02 03 04 06 + 07 08 4+1 4等 300\r\n"
+              "01 02 03 05 06 + 07 08 4+1 4等 300\r\n"
+              "01 02 04 05 06 + 07 08 4+1 4等 300\r\n");
+    EXPECT_EQ(common::GbkToUtf8(TotalsHelpLine(*in.rule)), "12等奖为浮动奖，浮动奖不合计。");
+    EXPECT_EQ(common::GbkToUtf8(TotalsHelpLine(ClassicRule())), "123等奖金，不进行合计。");
+}
+
 }  // namespace
