@@ -2,11 +2,16 @@
 // streamed to stdout in UTF-8 however many bets the ticket holds.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "common/gbk.h"
 #include "common/program_info.h"
+#include "kestova/db/ado_database.h"
+#include "kestova/db/working_folder.h"
+#include "kestova/prizes/prize_rules.h"
+#include "kestova/prizes/stored_draws.h"
 #include "pellumo/text_sink.h"
 #include "pellumo/ticket_evaluation.h"
 
@@ -15,10 +20,15 @@ namespace {
 const char kUsage[] =
     "Usage: pellumo-cli --win TEXT [--front-bankers TEXT] [--front-drags TEXT]\n"
     "                   [--back-bankers TEXT] [--back-drags TEXT] [--extra] [--summary]\n"
+    "                   [--rule FIRST_ISSUE] [--issue ISSUE]\n"
     "Prices a Super Lotto (超级大乐透) single, compound or dantuo ticket against a winning\n"
     "number and prints the result: the summary line, the ticket and one line per bet.\n"
     "\n"
     "  --win TEXT            winning number, e.g. \"01 02 03 04 05 + 06 07\"\n"
+    "  --issue ISSUE         the draw's issue: its prize rule, and its winning number\n"
+    "                        from ./DLT.db when --win is left out\n"
+    "  --rule FIRST_ISSUE    the prize rule that begins at this issue (07001, 09121,\n"
+    "                        14052, 19019, 26014); default the newest, or the issue's\n"
     "  --front-bankers TEXT  front-area bankers (胆), at most 4\n"
     "  --front-drags TEXT    front-area drags (拖); a plain compound ticket goes here\n"
     "  --back-bankers TEXT   back-area banker, at most 1\n"
@@ -28,9 +38,11 @@ const char kUsage[] =
     "  --help                show this text\n"
     "  --version             show the version\n"
     "\n"
-    "Numbers are two digits each (08, not 8); anything else separates them. Fields may be\n"
+    "Floating prizes are shown and never added to the total. Numbers are two digits each\n"
+    "(08, not 8); anything else separates them. Fields may be\n"
     "left out when empty. Output is UTF-8 with CR LF line ends.\n"
-    "Exit status: 0 priced, 1 the ticket was refused (the reasons are printed), 2 wrong use.\n";
+    "Exit status: 0 priced, 1 the ticket was refused (the reasons are printed) or the\n"
+    "issue's draw was not found, 2 wrong use.\n";
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "pellumo-cli: %s\nTry 'pellumo-cli --help'.\n", message.c_str());
@@ -48,10 +60,44 @@ private:
     pellumo::ITextSink& m_out;
 };
 
+std::string Versions() {
+    std::string list;
+    for (const auto& rule : kestova::prizes::Rules(kestova::GameCode::DLT))
+        list += (list.empty() ? "" : ", ") + rule.firstIssue;
+    return list;
+}
+
+// The winning number of a stored draw, "01 02 03 04 05 + 06 07", from the
+// draw database of the working folder; prints why not and returns false.
+bool WinningNumberOf(const std::string& issue, std::string& win) {
+    const kestova::CWorkingFolder folder;
+    kestova::CAdoDatabase database;
+    std::string error;
+    kestova::prizes::CDraw draw;
+    if (!std::ifstream(folder.DatabaseFile()).good() ||
+        !database.Open(folder.ConnectionString())) {
+        std::fprintf(stderr, "pellumo-cli: no draw database here (%s) to find issue %s in\n",
+                     folder.DatabaseFile().c_str(), issue.c_str());
+        return false;
+    }
+    if (!kestova::prizes::ReadStoredDraw(database, kestova::GameCode::DLT, issue, draw, error)) {
+        if (error.empty())
+            std::fprintf(stderr, "pellumo-cli: issue %s is not in %s\n", issue.c_str(),
+                         folder.DatabaseFile().c_str());
+        else
+            std::fprintf(stderr, "pellumo-cli: cannot read issue %s: %s\n", issue.c_str(),
+                         common::GbkToUtf8(error).c_str());
+        return false;
+    }
+    win = kestova::prizes::DrawNumbersText(kestova::GameCode::DLT, draw);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     pellumo::CTicketInput input;
+    std::string ruleIssue, drawIssue;
     bool summaryOnly = false;
     bool haveWin = false;
     struct Field {
@@ -82,6 +128,15 @@ int main(int argc, char** argv) {
             summaryOnly = true;
             continue;
         }
+        if (arg == "--rule" || arg == "--issue") {
+            if (i + 1 >= argc) return UsageError(arg + " needs a value");
+            std::string& target = arg == "--rule" ? ruleIssue : drawIssue;
+            if (!target.empty()) return UsageError(arg + " given twice");
+            target = argv[++i];
+            if (!kestova::prizes::IssueKey(target))
+                return UsageError(arg + " wants an issue of 5 or 7 digits, not '" + target + "'");
+            continue;
+        }
         std::string name = arg, value;
         bool inlineValue = false;
         if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -104,6 +159,20 @@ int main(int argc, char** argv) {
         field->seen = true;
         *field->value = common::Utf8ToGbk(value);
         if (field->value == &input.win) haveWin = true;
+    }
+    if (!ruleIssue.empty()) {
+        input.rule = kestova::prizes::RuleByFirstIssue(kestova::GameCode::DLT, ruleIssue);
+        if (!input.rule)
+            return UsageError("no Super Lotto rule begins at " + ruleIssue + " (" + Versions() +
+                              ")");
+    } else if (!drawIssue.empty()) {
+        input.rule = &kestova::prizes::RuleFor(kestova::GameCode::DLT, drawIssue);
+    } else {
+        input.rule = &kestova::prizes::NewestRule(kestova::GameCode::DLT);
+    }
+    if (!haveWin && !drawIssue.empty()) {
+        if (!WinningNumberOf(drawIssue, input.win)) return 1;
+        haveWin = true;
     }
     if (!haveWin) return UsageError("--win is required");
 

@@ -260,6 +260,25 @@ bool Prepare(GameCode game, const CDraw& draw, CDrawSet::CPrepared& out) {
 
 }  // namespace
 
+std::string DrawNumbersText(GameCode game, const CDraw& draw) {
+    const CTicketForm& form = TicketForm(game);
+    std::string text;
+    size_t next = 0;
+    auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    if (form.IsDigitGame()) {
+        for (size_t i = 0; i < form.positionHigh.size() && i < draw.numbers.size(); ++i)
+            text += (i ? "," : "") + std::to_string(draw.numbers[i]);
+        return text;
+    }
+    for (size_t z = 0; z < form.zones.size(); ++z) {
+        if (z > 0) text += " +";
+        for (int i = 0; i < form.zones[z].pick && next < draw.numbers.size(); ++i)
+            text += (text.empty() ? "" : " ") + two(draw.numbers[next++]);
+    }
+    if (form.special && next < draw.numbers.size()) text += " + " + two(draw.numbers[next]);
+    return text;
+}
+
 uint64_t CTierBets::Total() const {
     uint64_t total = 0;
     for (uint64_t b : bets) total += b;

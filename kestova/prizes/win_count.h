@@ -20,6 +20,10 @@ struct CDraw {
     std::vector<int> numbers;
 };
 
+// The draw's numbers as a ticket of its game is typed: "01 02 03 04 05 + 06 07"
+// (七乐彩's special number after a "+"), "1,2,3" for the digit games.
+std::string DrawNumbersText(GameCode game, const CDraw& draw);
+
 constexpr size_t kMaxTiers = 9;
 
 // Winning bets by tier, at the index of the tier in CPrizeRule::tiers.

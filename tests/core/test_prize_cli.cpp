@@ -1,6 +1,7 @@
 // pellumo-cli end to end: the built program run with real arguments, its
 // UTF-8 output, exit statuses and the streamed listing of a large ticket.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "common/gbk.h"
 #include "pellumo/ticket_evaluation.h"
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CliCase{"DantuoWithExtra",
                 "--win '01 02 03 04 05 + 06 07' --front-bankers '01 02' --front-drags "
-                "'03 04 05 06' --back-bankers 07 --back-drags '06 08' --extra",
+                "'03 04 05 06' --back-bankers 07 --back-drags '06 08' --extra --rule 09121",
                 0,
                 "共8注 24元          奖金为 16200元\r\n\r\n"
                 "【01 02】03 04 05 06 + 【07】06 08\r\n\r\n"
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         CliCase{"InlineValuesAndSummaryOnly",
                 "--summary --win='01 02 03 04 05 + 06 07' --front-drags='01 02 03 04 05 06' "
-                "--back-drags='06 07'",
+                "--back-drags='06 07' --rule 09121",
                 0, "共6注 12元          奖金为 15000元\r\n\r\n", false},
         CliCase{"ChineseTextAsTyped",
                 "--win '01 02 03 04 05 + 06 07' --front-bankers '胆' --front-drags "
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A character that GBK lacks arrives as one '?', never as bytes that read as digits.
         CliCase{"CharacterOutsideGbkSeparates",
                 "--win '01 02 03 04 05 + 06 07' --front-drags '01•02•03•04•05' "
-                "--back-drags '06 07'",
+                "--back-drags '06 07' --rule 09121",
                 0,
                 "共1注 2元          奖金为 0元\r\n\r\n"
                 "01?02?03?04?05 + 06 07\r\n\r\n"
@@ -94,11 +95,60 @@ TEST(PrizeCli, StreamsALargeListingInFull) {
     std::string out;
     int status = testsupport::RunCommand(Cli() + " --win '" + in.win + "' --front-bankers '" +
                                              in.frontBankers + "' --front-drags '" + in.frontDrags +
-                                             "' --back-drags '" + in.backDrags + "'",
+                                             "' --back-drags '" + in.backDrags + "' --rule 09121",
                                          &out);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, common::GbkToUtf8(pellumo::EvaluateTicket(in.win, in.frontBankers, in.frontDrags,
                                                              in.backBankers, in.backDrags, false)));
+}
+
+// The rule: the newest by default, one named by its first issue, or the rule
+// of an issue, whose winning number comes from the draw database when --win
+// is left out.
+TEST(PrizeCli, RuleByDefaultByNameAndByIssue) {
+    testsupport::CTempWorkDir dir;
+    testsupport::CreateDrawDatabase("DLT.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open("DLT.db", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO dlt (QS, RQ, H1, H2, H3, H4, H5, L1, L2) VALUES "
+                           "('19018', '2019-02-18', 1, 2, 3, 4, 6, 6, 8)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string ticket = " --front-drags '01 02 03 04 05' --back-drags '06 07'";
+    const struct {
+        const char* args;
+        int status;
+        const char* output;
+    } cases[] = {
+        {"--win '01 02 03 04 06 + 06 07'", 0,
+         "共1注 2元          奖金为 5000元\r\n\r\n01 02 03 04 05 + 06 07\r\n\r\n"
+         "01 02 03 04 05 + 06 07 4+2 3等 5000\r\n"},
+        {"--win '01 02 03 04 06 + 06 07' --rule 19019", 0,
+         "共1注 2元          奖金为 3000元\r\n\r\n01 02 03 04 05 + 06 07\r\n\r\n"
+         "01 02 03 04 05 + 06 07 4+2 4等 3000\r\n"},
+        // 19018: 4+1 under the 2014 rule, 200 and 100 more with 追加.
+        {"--issue 19018 --extra", 0,
+         "共1注 3元          奖金为 300元\r\n\r\n01 02 03 04 05 + 06 07\r\n\r\n"
+         "01 02 03 04 05 + 06 07 4+1 4等 300\r\n"},
+        {"--issue 19018 --rule 09121", 0,
+         "共1注 2元          奖金为 600元\r\n\r\n01 02 03 04 05 + 06 07\r\n\r\n"
+         "01 02 03 04 05 + 06 07 4+1 5等 600\r\n"},
+        {"--win '01 02 03 04 05 06 07' --issue 19017", 0,
+         "共1注 2元          奖金为 0元\r\n\r\n01 02 03 04 05 + 06 07\r\n\r\n"
+         "01 02 03 04 05 + 06 07 5+2 【1等】 浮动\r\n"},
+        {"--issue 19017", 1, ""},
+        {"--win '01 02 03 04 05 06 07' --rule 09120", 2, ""},
+        {"--win '01 02 03 04 05 06 07' --issue 1901", 2, ""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(testsupport::RunCommand(Cli() + " " + c.args + ticket + " 2>/dev/null", &out),
+                  c.status)
+            << c.args;
+        EXPECT_EQ(out, c.output) << c.args;
+    }
 }
 
 }  // namespace
