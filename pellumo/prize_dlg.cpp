@@ -4,11 +4,13 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,9 +19,14 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 #include <limits>
 
+#include "common/gbk.h"
 #include "common/ini_file.h"
+#include "kestova/db/ado_database.h"
+#include "kestova/db/working_folder.h"
+#include "kestova/prizes/stored_draws.h"
 #include "pellumo/listing_file_job.h"
 #include "pellumo/prize_rules.h"
 #include "qtwidgets/dialog_units.h"
@@ -58,6 +65,28 @@ std::string SettingValue(const QString& text) {
     return value;
 }
 
+// The output box with a strip above its text for the rule and issue fields.
+class COutputBox : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    using QPlainTextEdit::setViewportMargins;
+};
+
+// A field inside the output box: the keys it leaves alone (Enter) must not
+// reach the box, which would take them as typing.
+class CStripEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QLineEdit::keyPressEvent(event);
+        event->accept();
+    }
+};
+
+const char kClassicTotalsLine[] = "123等奖金，不进行合计。";
+
 QFont DialogFont() {
     QFont font = qtwidgets::CjkFont();
     font.setPointSize(10);
@@ -74,8 +103,9 @@ CPrizeDlg::CPrizeDlg(QWidget* parent) : CDialogWindow(parent) {
     setWindowTitle(QString::fromUtf8("Zuvo 体育彩票-超级大乐透-胆拖复式奖金计算器"));
     setFont(DialogFont());
     setFixedSize(Dlu(0, 0, 254, 250).size());
-    m_strOutput = QString::fromUtf8(kHelpText);
     CreateControls();
+    m_strOutput = HelpText();
+    m_shownHelp = m_strOutput;
     LoadSettings();
 }
 
@@ -148,7 +178,7 @@ void CPrizeDlg::CreateControls() {
         "QPushButton:focus { border: 1px dotted palette(shadow); }"));
     connect(m_buttonQuery, &QPushButton::clicked, this, &CPrizeDlg::OnQuery);
 
-    m_editOutput = new QPlainTextEdit(this);
+    m_editOutput = new COutputBox(this);
     m_editOutput->setObjectName(QStringLiteral("edit1004"));
     m_editOutput->setGeometry(Dlu(2, 82, 249, 167));
     m_editOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -165,6 +195,7 @@ void CPrizeDlg::CreateControls() {
     });
 
     group("", Dlu(6, 7, 9, 13));
+    CreateRuleControls();
 
     // Shown over the corner of the output box only while it holds a cut listing.
     m_buttonSaveAll = new QPushButton(QString::fromUtf8("保存全部…"), this);
@@ -177,6 +208,106 @@ void CPrizeDlg::CreateControls() {
     m_buttonSaveAll->setAutoDefault(false);
     m_buttonSaveAll->hide();
     connect(m_buttonSaveAll, &QPushButton::clicked, this, &CPrizeDlg::OnSaveAll);
+}
+
+// The rule and the issue stand in a strip inside the top of the output box,
+// so every control keeps its place and the tab order stays the calculator's;
+// they take the focus by a click.
+void CPrizeDlg::CreateRuleControls() {
+    const int frame = m_editOutput->frameWidth();
+    const int strip = kUnits.Pixels(13);
+    static_cast<COutputBox*>(m_editOutput)->setViewportMargins(0, strip, 0, 0);
+
+    m_comboRule = new QComboBox(m_editOutput);
+    m_comboRule->setObjectName(QStringLiteral("comboRule"));
+    const auto& rules = kestova::prizes::Rules(kestova::GameCode::DLT);
+    for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule)
+        m_comboRule->addItem(GbkToQString(common::Gbk("规则 ") + rule->Label()),
+                             QString::fromStdString(rule->firstIssue));
+    m_comboRule->setToolTip(QString::fromUtf8("奖级和奖金按这一版规则计算；填了期号时跟随期号"));
+    m_comboRule->setFocusPolicy(Qt::ClickFocus);
+    m_comboRule->setGeometry(frame, frame, kUnits.Pixels(110), strip - 1);
+    connect(m_comboRule, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CPrizeDlg::OnRuleChanged);
+
+    m_editIssue = new CStripEdit(m_editOutput);
+    m_editIssue->setObjectName(QStringLiteral("editIssue"));
+    m_editIssue->setPlaceholderText(QString::fromUtf8("期号"));
+    m_editIssue->setToolTip(
+        QString::fromUtf8("填期号：从工作文件夹的开奖数据库取中奖号码，规则跟随期号"));
+    m_editIssue->setMaxLength(7);
+    m_editIssue->setFocusPolicy(Qt::ClickFocus);
+    m_editIssue->setGeometry(frame + kUnits.Pixels(112), frame, kUnits.Pixels(40), strip - 1);
+    connect(m_editIssue, &QLineEdit::textEdited, this, &CPrizeDlg::OnIssueEdited);
+    connect(m_editIssue, &QLineEdit::editingFinished, this, &CPrizeDlg::OnIssueFinished);
+}
+
+const kestova::prizes::CPrizeRule& CPrizeDlg::SelectedRule() const {
+    const std::string first = m_comboRule->currentData().toString().toStdString();
+    const auto* rule = kestova::prizes::RuleByFirstIssue(kestova::GameCode::DLT, first);
+    return rule ? *rule : kestova::prizes::NewestRule(kestova::GameCode::DLT);
+}
+
+QString CPrizeDlg::HelpText() const {
+    return QString::fromUtf8(kHelpText)
+        .replace(QString::fromUtf8(kClassicTotalsLine),
+                 GbkToQString(TotalsHelpLine(SelectedRule())));
+}
+
+void CPrizeDlg::OnRuleChanged() {
+    // The help text follows the rule until a query replaces it.
+    UpdateData(true);
+    if (m_strOutput == m_shownHelp) {
+        m_strOutput = HelpText();
+        UpdateData(false);
+    }
+    m_shownHelp = HelpText();
+}
+
+bool CPrizeDlg::FindWinningNumber(const std::string& issue, std::string& win,
+                                  std::string& why) const {
+    const kestova::CWorkingFolder folder;
+    // Opening a missing database would create an empty one.
+    if (!std::ifstream(folder.DatabaseFile()).good()) {
+        why = common::Gbk("工作文件夹里没有开奖数据库 ") + folder.DatabaseFile();
+        return false;
+    }
+    kestova::CAdoDatabase database;
+    if (!database.Open(folder.ConnectionString())) {
+        why = common::Gbk("打不开开奖数据库：") + database.GetErrorText();
+        return false;
+    }
+    kestova::prizes::CDraw draw;
+    std::string error;
+    if (!kestova::prizes::ReadStoredDraw(database, kestova::GameCode::DLT, issue, draw, error)) {
+        why = error.empty() ? common::Gbk("开奖数据库里没有第") + issue + common::Gbk("期")
+                            : error;
+        return false;
+    }
+    win = kestova::prizes::DrawNumbersText(kestova::GameCode::DLT, draw);
+    return true;
+}
+
+void CPrizeDlg::OnIssueEdited() {
+    const std::string issue = m_editIssue->text().trimmed().toStdString();
+    if (!kestova::prizes::IssueKey(issue)) return;
+    const auto& rule = kestova::prizes::RuleFor(kestova::GameCode::DLT, issue);
+    m_comboRule->setCurrentIndex(m_comboRule->findData(QString::fromStdString(rule.firstIssue)));
+    std::string win, why;
+    if (FindWinningNumber(issue, win, why)) m_editWin->setText(QString::fromStdString(win));
+}
+
+void CPrizeDlg::OnIssueFinished() {
+    const std::string issue = m_editIssue->text().trimmed().toStdString();
+    if (issue.empty()) return;
+    std::string win, why;
+    if (!kestova::prizes::IssueKey(issue))
+        why = common::Gbk("期号是5位或7位数字：") + QStringToGbk(m_editIssue->text());
+    else if (FindWinningNumber(issue, win, why))
+        return;
+    UpdateData(true);
+    m_strOutput = GbkToQString(why + "\r\n");
+    UpdateData(false);
 }
 
 void CPrizeDlg::UpdateData(bool saveAndValidate) {
@@ -251,8 +382,10 @@ void CPrizeDlg::OnQuery() {
     UpdateData(true);
     // A Chinese input method types full-width digits, plus and blanks.
     auto field = [](const QString& text) { return FoldFullWidthForms(QStringToGbk(text)); };
-    CTicketInput ticket{field(m_strWin),         field(m_strFrontBankers), field(m_strFrontDrags),
-                        field(m_strBackBankers), field(m_strBackDrags),    m_extra != 0};
+    CTicketInput ticket{field(m_strWin),         field(m_strFrontBankers),
+                        field(m_strFrontDrags),  field(m_strBackBankers),
+                        field(m_strBackDrags),   m_extra != 0,
+                        &SelectedRule()};
     CTicketEvaluation evaluation(ticket);
     CStringSink sink;
     evaluation.WriteResult(sink, kShownBets);

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressDialog;
@@ -43,6 +44,9 @@ public:
     // created. ListingSaveFinished tells the outcome.
     bool SaveListingTo(const QString& path);
     bool IsSaving() const { return m_saveJob != nullptr; }
+
+    // The Super Lotto rule chosen in 规则 (the newest at start).
+    const kestova::prizes::CPrizeRule& SelectedRule() const;
     QProgressDialog* SaveProgress() const { return m_saveProgress; }
 
 public slots:
@@ -57,6 +61,14 @@ protected:
 
 private:
     void CreateControls();
+    void CreateRuleControls();
+    void OnRuleChanged();
+    void OnIssueEdited();
+    void OnIssueFinished();
+    // Looks the issue up in the working folder's draw database: its winning
+    // number, or a message (GBK) saying why there is none.
+    bool FindWinningNumber(const std::string& issue, std::string& win, std::string& why) const;
+    QString HelpText() const;
     void ShowMessage(const QString& text);
     void PollSave();
     void FinishSave();
@@ -82,7 +94,10 @@ private:
     QPlainTextEdit* m_editOutput = nullptr;
     QCheckBox* m_checkExtra = nullptr;
     QPushButton* m_buttonSaveAll = nullptr;
+    QComboBox* m_comboRule = nullptr;  // 规则, in a strip at the top of the output box
+    QLineEdit* m_editIssue = nullptr;  // 期号, beside it
     QString m_shownOutput;  // what the output box was last given, to skip re-layouts
+    QString m_shownHelp;    // the help text of the rule chosen last
 
     // The ticket of the last query whose listing was cut, for "保存全部…".
     std::unique_ptr<CTicketInput> m_cutTicket;

@@ -2,6 +2,7 @@
 // folder: layout, first start, queries, Enter and Esc, the settings file, and
 // a huge ticket whose listing is cut in the box and saved whole in the background.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,8 @@
 #include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <QtTest>
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -67,6 +70,14 @@ private:
         T* w = dlg.findChild<T*>(QString::fromLatin1(name));
         if (!w) qFatal("missing control %s", name);
         return w;
+    }
+
+    // The calculator's first rule, under which its listing is what it always was.
+    static void ChooseRule(CPrizeDlg& dlg, const char* firstIssue) {
+        auto* combo = Child<QComboBox>(dlg, "comboRule");
+        const int index = combo->findData(QString::fromLatin1(firstIssue));
+        if (index < 0) qFatal("no rule %s", firstIssue);
+        combo->setCurrentIndex(index);
     }
 
     static void Fill(CPrizeDlg& dlg, const char* win, const char* fb, const char* fd,
@@ -212,6 +223,7 @@ private slots:
 
     void firstStartWithoutSettingsFile() {
         CPrizeDlg dlg;
+        ChooseRule(dlg, "09121");
         for (const char* name : {"edit1000", "edit1002", "edit1003", "edit1005", "edit1006"}) {
             QCOMPARE(Child<QLineEdit>(dlg, name)->text(), QString());
             QVERIFY(Child<QLineEdit>(dlg, name)->maxLength() > 1000000);  // no length limit
@@ -223,8 +235,60 @@ private slots:
         QVERIFY(!Child<QPushButton>(dlg, "buttonSaveAll")->isVisible());
     }
 
+    // The newest rule by default, its help line and prices; an issue typed
+    // fills the winning number from the working folder's draw database and
+    // picks the issue's rule; an issue the database lacks is said so.
+    void ruleChoiceAndIssue() {
+        testsupport::CreateDrawDatabase("DLT.db");
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open("DLT.db", &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "INSERT INTO dlt (QS, RQ, H1, H2, H3, H4, H5, L1, L2) VALUES "
+                              "('19018', '2019-02-18', 1, 2, 3, 4, 6, 6, 8)",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+
+        CPrizeDlg dlg;
+        dlg.show();
+        auto* combo = Child<QComboBox>(dlg, "comboRule");
+        auto* out = Child<QPlainTextEdit>(dlg, "edit1004");
+        QCOMPARE(combo->count(), 5);
+        QCOMPARE(combo->currentText(), QString::fromUtf8("规则 26014起 7级"));
+        QCOMPARE(combo->itemText(4), QString::fromUtf8("规则 07001起 8级"));
+        QVERIFY(out->toPlainText().contains(QString::fromUtf8("12等奖为浮动奖，浮动奖不合计。")));
+        QVERIFY(!out->toPlainText().contains(QString::fromUtf8("123等奖金")));
+        // The strip sits inside the output box, above its text, out of the tab order.
+        QVERIFY(out->viewport()->geometry().top() >= combo->geometry().bottom());
+        QCOMPARE(combo->focusPolicy(), Qt::ClickFocus);
+
+        Fill(dlg, "01 02 03 04 06 + 06 07", "", "01 02 03 04 05", "", "06 07", true);
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+        QCOMPARE(out->toPlainText(),
+                 QString::fromUtf8("共1注 3元          奖金为 5000元\n\n01 02 03 04 05 + 06 07\n\n"
+                                   "01 02 03 04 05 + 06 07 4+2 3等 5000\n"));
+
+        auto* issue = Child<QLineEdit>(dlg, "editIssue");
+        issue->setFocus();
+        QTest::keyClicks(issue, "19018");
+        QCOMPARE(Child<QLineEdit>(dlg, "edit1000")->text(), QString("01 02 03 04 06 + 06 08"));
+        QCOMPARE(combo->currentData().toString(), QString("14052"));
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+        QVERIFY2(out->toPlainText().endsWith(QString::fromUtf8("4+1 4等 300\n")),
+                 qPrintable(out->toPlainText()));
+
+        issue->setFocus();
+        issue->clear();
+        QTest::keyClicks(issue, "19017");
+        QTest::keyClick(issue, Qt::Key_Return);
+        QCOMPARE(out->toPlainText(), QString::fromUtf8("开奖数据库里没有第19017期\n"));
+        QCOMPARE(combo->currentData().toString(), QString("14052"));
+        QCOMPARE(Child<QLineEdit>(dlg, "edit1000")->text(), QString("01 02 03 04 06 + 06 08"));
+    }
+
     void queryReplacesTheOutput() {
         CPrizeDlg dlg;
+        ChooseRule(dlg, "09121");
         dlg.show();
         Fill(dlg, "01 02 03 04 05 + 06 07", "01 02", "03 04 05 06", "07", "06 08", true);
         QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
@@ -244,6 +308,7 @@ private slots:
     // as their ASCII forms, the ticket prices as the one typed in ASCII.
     void fullWidthInputReadsAsAscii() {
         CPrizeDlg dlg;
+        ChooseRule(dlg, "09121");
         dlg.show();
         Fill(dlg, "０１ ０２ ０３ ０４ ０５ ＋ ０６ ０７", "０１　０２", "03 ０４ 05 ０６", "０７",
              "０６　０８", true);
@@ -422,6 +487,7 @@ private slots:
         const char* backs = "01 02 03 04 05 06 07 08 09 10 11 12";
         testsupport::WriteFileBytes("old.txt", "old contents");
         CPrizeDlg dlg;
+        ChooseRule(dlg, "09121");
         dlg.show();
         Fill(dlg, win, "08", fronts, "", backs, true);
         QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
