@@ -25,7 +25,9 @@
 #include "kestova/app/program_launcher.h"
 #include "kestova/app/report_viewer.h"
 #include "kestova/app/run_query.h"
+#include "kestova/app/prize_history_dlg.h"
 #include "kestova/app/stats_dlg.h"
+#include "kestova/prizes/stored_draws.h"
 #include "kestova/charts/chart.h"
 #include "kestova/controls/flat_button.h"
 #include "kestova/db/declared_parameters.h"
@@ -52,6 +54,7 @@ const char* const kOpenFailedMessage = "can't open dictionary file.";
 const char* const kSettingNotSavedMessage =
     "Kestova.ini cannot be read or written: the setting stays as it was.";
 const char* const kStatsMenuText = "统计…";
+const char* const kPrizeHistoryMenuText = "中奖历史…";
 
 // Height of a closed combo box; the dialog units of a combo box give the
 // height with its list dropped down.
@@ -192,6 +195,8 @@ void CTrendDlg::CreateControls() {
         std::unique_ptr<QMenu> menu(m_editResults->createStandardContextMenu(pos));
         menu->setObjectName(QStringLiteral("menuResults"));
         menu->addSeparator();
+        menu->addAction(QString::fromUtf8(kPrizeHistoryMenuText), this,
+                        [this] { OnShowPrizeHistory(); });
         menu->addAction(QString::fromUtf8(kStatsMenuText), this, [this] { OnShowStats(); });
         menu->exec(m_editResults->viewport()->mapToGlobal(pos));
     });
@@ -309,6 +314,7 @@ void CTrendDlg::contextMenuEvent(QContextMenuEvent* event) {
     }
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("menuChart"));
+    menu.addAction(QString::fromUtf8(kPrizeHistoryMenuText), this, [this] { OnShowPrizeHistory(); });
     menu.addAction(QString::fromUtf8(kStatsMenuText), this, [this] { OnShowStats(); });
     menu.exec(event->globalPos());
 }
@@ -544,6 +550,21 @@ void CTrendDlg::OnShowStats() {
     m_statsDlg->show();
     m_statsDlg->raise();
     m_statsDlg->activateWindow();
+}
+
+void CTrendDlg::OnShowPrizeHistory() {
+    const GameCode game = GameOfSqlBox(GetSqlBoxText());
+    std::vector<prizes::CDraw> draws;
+    std::string error;
+    if (!prizes::ReadStoredDraws(m_state.m_database, game, draws, error)) {
+        ShowMessage(error);
+        return;
+    }
+    if (!m_prizeHistoryDlg) m_prizeHistoryDlg = new CPrizeHistoryDlg(this);
+    m_prizeHistoryDlg->SetDraws(game, std::move(draws));
+    m_prizeHistoryDlg->show();
+    m_prizeHistoryDlg->raise();
+    m_prizeHistoryDlg->activateWindow();
 }
 
 }  // namespace kestova

@@ -28,6 +28,7 @@ namespace kestova {
 
 class CEditBox;
 class CFlatButton;
+class CPrizeHistoryDlg;
 class CStatsDlg;
 class IClock;
 class IDownloader;
@@ -127,6 +128,9 @@ public:
     // statistics window of the game the SQL box names, over its whole history.
     void OnShowStats();
     CStatsDlg* StatsDialog() const { return m_statsDlg; }
+    // "中奖历史…" of the same menus: the prize history window of that game.
+    void OnShowPrizeHistory();
+    CPrizeHistoryDlg* PrizeHistoryDialog() const { return m_prizeHistoryDlg; }
 
     // Asks for the chart to be drawn again with the current boxes, and writes
     // the record count into its label when the SQL box names a game with a chart.
@@ -177,6 +181,7 @@ private:
     QLabel* m_labelRecordCount = nullptr;
     QGroupBox* m_groupButtons = nullptr;
     CStatsDlg* m_statsDlg = nullptr;  // made on first use, a child of the window
+    CPrizeHistoryDlg* m_prizeHistoryDlg = nullptr;  // the same
 };
 
 }  // namespace kestova
