@@ -81,8 +81,13 @@ struct CPreparedTicket {
     int positionSize[7] = {};
     uint32_t digitMask = 0;
     int pair = -1, single = -1;
+    // One bet only: its pattern is read straight off the draw.
+    bool oneBet = false;
+    uint64_t numbers[2] = {};  // of each zone, bankers and drags
+    int digits[7] = {};        // of each position
 
     explicit CPreparedTicket(const CTicket& ticket) {
+        oneBet = BetCount(ticket) == 1;
         const CTicketForm& form = TicketForm(ticket.game);
         play = ticket.play;
         zones = static_cast<int>(std::min<size_t>(ticket.zones.size(), 2));
@@ -92,11 +97,13 @@ struct CPreparedTicket {
             nBankers[z] = static_cast<int>(ticket.zones[z].bankers.size());
             nDrags[z] = static_cast<int>(ticket.zones[z].drags.size());
             pick[z] = form.zones[z].pick;
+            numbers[z] = bankers[z] | drags[z];
         }
         positions = static_cast<int>(std::min<size_t>(ticket.positions.size(), 7));
         for (int i = 0; i < positions; ++i) {
             for (int v : ticket.positions[i]) positionMask[i] |= 1u << v;
             positionSize[i] = static_cast<int>(ticket.positions[i].size());
+            digits[i] = ticket.positions[i].empty() ? -1 : ticket.positions[i][0];
         }
         for (int v : ticket.digits) digitMask |= 1u << v;
         if (ticket.pair >= 0) {
@@ -130,6 +137,13 @@ void Add(CTierBets& out, const CRuleTable& table, int main, int second, uint64_t
 
 void CountBalls(const CPreparedTicket& t, const CDrawSet::CPrepared& d, const CRuleTable& table,
                 CTierBets& out) {
+    if (t.oneBet) {
+        const int main = Bits(t.numbers[0] & d.zone[0]);
+        const int second = t.zones == 2 ? Bits(t.numbers[1] & d.zone[1])
+                                        : Bits(t.numbers[0] & d.special);
+        Add(out, table, main, second, 1, d.key);
+        return;
+    }
     uint64_t front[kMain][2] = {};
     ZoneWays(t, 0, d.zone[0], d.special, front);
     if (t.zones == 1) {
@@ -184,6 +198,12 @@ void CountDigitPlays(const CPreparedTicket& t, const CDrawSet::CPrepared& d,
 
 void CountSevenSplit(const CPreparedTicket& t, const CDrawSet::CPrepared& d,
                      const CRuleTable& table, CTierBets& out) {
+    if (t.oneBet) {
+        int front = 0;
+        for (int i = 0; i < 6; ++i) front += t.digits[i] == d.digits[i] ? 1 : 0;
+        Add(out, table, front, t.digits[6] == d.digits[6] ? 1 : 0, 1, d.key);
+        return;
+    }
     uint64_t ways[7] = {1};
     for (int i = 0; i < 6; ++i) {
         const uint64_t hit = Has(t.positionMask[i], d.digits[i]) ? 1 : 0;
@@ -198,6 +218,15 @@ void CountSevenSplit(const CPreparedTicket& t, const CDrawSet::CPrepared& d,
 
 void CountSevenRun(const CPreparedTicket& t, const CDrawSet::CPrepared& d,
                    const CRuleTable& table, CTierBets& out) {
+    if (t.oneBet) {
+        int run = 0, longest = 0;
+        for (int i = 0; i < 7; ++i) {
+            run = t.digits[i] == d.digits[i] ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        Add(out, table, longest, 0, 1, d.key);
+        return;
+    }
     // ways[run][longest]: bets so far ending in a run of equal positions.
     uint64_t ways[8][8] = {};
     ways[0][0] = 1;
