@@ -360,9 +360,10 @@ std::string RandomTicket(std::mt19937& rng, GameCode game) {
         for (int d : digits) text += " " + std::to_string(d);
         return text;
     }
+    const bool single = pick(0, 2) == 0;
     for (size_t i = 0; i < form.positionHigh.size(); ++i) {
         if (i > 0) text += ",";
-        for (int d : Distinct(rng, pick(1, 3), 0, form.positionHigh[i]))
+        for (int d : Distinct(rng, single ? 1 : pick(1, 3), 0, form.positionHigh[i]))
             text += std::to_string(d) + " ";
     }
     return text;
