@@ -200,6 +200,50 @@ TEST(Tickets, RefusedWithTheProblemNamed) {
     }
 }
 
+// Any text is refused with a message or read as a ticket whose canonical text
+// reads back as the same ticket.
+TEST(Tickets, AnyTextIsRefusedOrReadsBackTheSame) {
+    std::mt19937 rng(7);
+    const std::vector<std::string> pieces = {
+        "0", "1", "2", "3", "5", "9", "01", "07", "12", "14", "33", "35", " ", "  ", ",", "+",
+        "[", "]", Gbk("【"), Gbk("】"), Gbk("直选"), Gbk("组三"), Gbk("组六"), "z3", "Z6", "zx",
+        Gbk("０"), Gbk("＋"), Gbk("，"), "\t", "x", "\xB0", "\x81"};
+    // Valid tickets of each game, mutated by inserting and deleting pieces.
+    const std::pair<GameCode, const char*> seeds[] = {
+        {GameCode::DLT, "[01 02] 03 04 05 06 + [07] 08 09"}, {GameCode::SSQ, "01 02 03 04 05 06 + 07"},
+        {GameCode::D3, "直选 1 2,3,4 5 6"}, {GameCode::P3, "组三 1 2 3"}, {GameCode::P5, "1,2,3,4,5"},
+        {GameCode::T22X5, "01 02 03 04 05 06"}, {GameCode::X7C, "1,2,3,4,5,6,14"},
+        {GameCode::L7C, "[01] 02 03 04 05 06 07 08"}};
+    int read = 0;
+    for (const auto& [game, seed] : seeds) {
+        for (int round = 0; round < 3000; ++round) {
+            std::string text = Gbk(seed);
+            const int n = std::uniform_int_distribution<int>(0, 3)(rng);
+            for (int i = 0; i < n; ++i) {
+                const size_t at = std::uniform_int_distribution<size_t>(0, text.size())(rng);
+                if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
+                    text.insert(at, pieces[std::uniform_int_distribution<size_t>(
+                                    0, pieces.size() - 1)(rng)]);
+                else
+                    text.erase(at, std::uniform_int_distribution<size_t>(1, 3)(rng));
+            }
+            CTicket ticket, again;
+            CTicketError error;
+            if (!ParseTicket(game, text, ticket, error)) {
+                EXPECT_FALSE(error.english.empty()) << text;
+                EXPECT_FALSE(error.chinese.empty()) << text;
+                continue;
+            }
+            ++read;
+            const std::string canonical = TicketText(ticket);
+            ASSERT_TRUE(ParseTicket(game, canonical, again, error)) << Utf8(canonical);
+            EXPECT_EQ(TicketText(again), canonical);
+            EXPECT_EQ(BetCount(again), BetCount(ticket));
+        }
+    }
+    EXPECT_GT(read, 100);
+}
+
 // --- Counting against plain enumeration -------------------------------------
 
 // Every bet of a ticket as a list of numbers (ball games: the front numbers,
