@@ -74,8 +74,7 @@ bool WinningNumberOf(const std::string& issue, std::string& win) {
     kestova::CAdoDatabase database;
     std::string error;
     kestova::prizes::CDraw draw;
-    if (!std::ifstream(folder.DatabaseFile()).good() ||
-        !database.Open(folder.ConnectionString())) {
+    if (!std::ifstream(folder.DatabaseFile()).good() || !database.Open(folder.ConnectionString())) {
         std::fprintf(stderr, "pellumo-cli: no draw database here (%s) to find issue %s in\n",
                      folder.DatabaseFile().c_str(), issue.c_str());
         return false;

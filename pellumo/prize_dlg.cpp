@@ -249,9 +249,8 @@ const kestova::prizes::CPrizeRule& CPrizeDlg::SelectedRule() const {
 }
 
 QString CPrizeDlg::HelpText() const {
-    return QString::fromUtf8(kHelpText)
-        .replace(QString::fromUtf8(kClassicTotalsLine),
-                 GbkToQString(TotalsHelpLine(SelectedRule())));
+    return QString::fromUtf8(kHelpText).replace(QString::fromUtf8(kClassicTotalsLine),
+                                                GbkToQString(TotalsHelpLine(SelectedRule())));
 }
 
 void CPrizeDlg::OnRuleChanged() {
@@ -280,8 +279,7 @@ bool CPrizeDlg::FindWinningNumber(const std::string& issue, std::string& win,
     kestova::prizes::CDraw draw;
     std::string error;
     if (!kestova::prizes::ReadStoredDraw(database, kestova::GameCode::DLT, issue, draw, error)) {
-        why = error.empty() ? common::Gbk("开奖数据库里没有第") + issue + common::Gbk("期")
-                            : error;
+        why = error.empty() ? common::Gbk("开奖数据库里没有第") + issue + common::Gbk("期") : error;
         return false;
     }
     win = kestova::prizes::DrawNumbersText(kestova::GameCode::DLT, draw);
@@ -382,9 +380,8 @@ void CPrizeDlg::OnQuery() {
     UpdateData(true);
     // A Chinese input method types full-width digits, plus and blanks.
     auto field = [](const QString& text) { return FoldFullWidthForms(QStringToGbk(text)); };
-    CTicketInput ticket{field(m_strWin),         field(m_strFrontBankers),
-                        field(m_strFrontDrags),  field(m_strBackBankers),
-                        field(m_strBackDrags),   m_extra != 0,
+    CTicketInput ticket{field(m_strWin),         field(m_strFrontBankers), field(m_strFrontDrags),
+                        field(m_strBackBankers), field(m_strBackDrags),    m_extra != 0,
                         &SelectedRule()};
     CTicketEvaluation evaluation(ticket);
     CStringSink sink;

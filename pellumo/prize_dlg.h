@@ -96,8 +96,8 @@ private:
     QPushButton* m_buttonSaveAll = nullptr;
     QComboBox* m_comboRule = nullptr;  // 规则, in a strip at the top of the output box
     QLineEdit* m_editIssue = nullptr;  // 期号, beside it
-    QString m_shownOutput;  // what the output box was last given, to skip re-layouts
-    QString m_shownHelp;    // the help text of the rule chosen last
+    QString m_shownOutput;             // what the output box was last given, to skip re-layouts
+    QString m_shownHelp;               // the help text of the rule chosen last
 
     // The ticket of the last query whose listing was cut, for "保存全部…".
     std::unique_ptr<CTicketInput> m_cutTicket;

@@ -50,14 +50,14 @@ std::vector<CPrizeRow> PrizeRows(const kestova::prizes::CPrizeRule& rule) {
         CPrizeRow row;
         row.tier = tier.tier;
         row.floating = base.kind != CAmount::kFixed;
-        row.tierText = row.floating ? common::Gbk("【") + std::to_string(tier.tier) +
-                                          common::Gbk("等】")
-                                    : std::to_string(tier.tier) + common::Gbk("等");
+        row.tierText = row.floating
+                           ? common::Gbk("【") + std::to_string(tier.tier) + common::Gbk("等】")
+                           : std::to_string(tier.tier) + common::Gbk("等");
         row.prize = row.floating ? (tier.shownBase.empty() ? common::Gbk("浮动") : tier.shownBase)
                                  : std::to_string(base.yuan);
-        row.prizeExtra = row.floating ? (tier.shownExtra.empty() ? common::Gbk("浮动+")
-                                                                 : tier.shownExtra)
-                                      : std::to_string(extra.yuan);
+        row.prizeExtra = row.floating
+                             ? (tier.shownExtra.empty() ? common::Gbk("浮动+") : tier.shownExtra)
+                             : std::to_string(extra.yuan);
         row.amount = row.floating ? 0 : static_cast<double>(base.yuan);
         row.amountExtra = row.floating ? 0 : static_cast<double>(extra.yuan);
         for (const kestova::prizes::CHitPattern& p : tier.patterns) {

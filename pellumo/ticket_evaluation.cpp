@@ -198,7 +198,8 @@ CTicketEvaluation::CTicketEvaluation(const CTicketInput& input)
             bytes += n * (kFrontTextBytes + 5 + suffix.size() + 2);
             for (const CPrizeRow& row : m_rows)
                 if (row.frontHits == f && row.backHits == b && !row.floating)
-                    m_total += static_cast<double>(n) * (input.extra ? row.amountExtra : row.amount);
+                    m_total +=
+                        static_cast<double>(n) * (input.extra ? row.amountExtra : row.amount);
         }
     }
     m_resultBytes = SummaryLine().size() + m_ticketLine.size() + bytes;

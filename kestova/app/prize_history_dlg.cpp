@@ -29,9 +29,11 @@ using qtwidgets::QStringToGbk;
 QString TicketHint(GameCode game) {
     switch (game) {
         case GameCode::DLT:
-            return QString::fromUtf8("如 01 02 03 04 05 + 06 07，胆拖 [01 02] 03 04 05 06 + [07] 08 09");
+            return QString::fromUtf8(
+                "如 01 02 03 04 05 + 06 07，胆拖 [01 02] 03 04 05 06 + [07] 08 09");
         case GameCode::SSQ:
-            return QString::fromUtf8("如 01 02 03 04 05 06 + 07，复式 01 02 03 04 05 06 07 + 08 09");
+            return QString::fromUtf8(
+                "如 01 02 03 04 05 06 + 07，复式 01 02 03 04 05 06 07 + 08 09");
         case GameCode::D3:
         case GameCode::P3:
             return QString::fromUtf8("如 1,2,3 或 直选 1 2,3,4 5 6、组三 1 1 2、组六 1 2 3 4");
@@ -144,7 +146,8 @@ void CPrizeHistoryDlg::SetDraws(GameCode game, std::vector<prizes::CDraw> draws)
     ClearResult();
     m_game = game;
     m_draws = prizes::CDrawSet(game, std::move(draws));
-    setWindowTitle(QString::fromUtf8("中奖历史 - %1").arg(QString::fromUtf8(kestova::Game(game).summaryName)));
+    setWindowTitle(
+        QString::fromUtf8("中奖历史 - %1").arg(QString::fromUtf8(kestova::Game(game).summaryName)));
     m_editTicket->setPlaceholderText(TicketHint(game));
     const auto& stored = m_draws.Draws();
     m_editFrom->setPlaceholderText(stored.empty() ? QString()
@@ -186,7 +189,7 @@ bool CPrizeHistoryDlg::Check() {
     }
     prizes::CHistoryOptions options;
     const std::pair<QLineEdit*, std::string*> range[] = {{m_editFrom, &options.from},
-                                                          {m_editTo, &options.to}};
+                                                         {m_editTo, &options.to}};
     for (const auto& [edit, issue] : range) {
         *issue = edit->text().trimmed().toStdString();
         if (!issue->empty() && !prizes::IssueKey(*issue)) {
@@ -253,9 +256,8 @@ bool CPrizeHistoryDlg::ExportCsv(const QString& path) const {
 }
 
 void CPrizeHistoryDlg::OnExportClicked() {
-    const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("导出CSV"),
-                                                      DefaultCsvName(),
-                                                      QStringLiteral("CSV (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QString::fromUtf8("导出CSV"), DefaultCsvName(), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;
     if (!ExportCsv(path))
         qtwidgets::CMessageBox::Show(this, QString::fromUtf8("无法写入 %1").arg(path));

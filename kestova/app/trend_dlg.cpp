@@ -22,15 +22,15 @@
 #include "kestova/app/edit_box.h"
 #include "kestova/app/fonts.h"
 #include "kestova/app/parameter_dlg.h"
+#include "kestova/app/prize_history_dlg.h"
 #include "kestova/app/program_launcher.h"
 #include "kestova/app/report_viewer.h"
 #include "kestova/app/run_query.h"
-#include "kestova/app/prize_history_dlg.h"
 #include "kestova/app/stats_dlg.h"
-#include "kestova/prizes/stored_draws.h"
 #include "kestova/charts/chart.h"
 #include "kestova/controls/flat_button.h"
 #include "kestova/db/declared_parameters.h"
+#include "kestova/prizes/stored_draws.h"
 #include "kestova/render/qpainter_canvas.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/downloader.h"
@@ -314,7 +314,8 @@ void CTrendDlg::contextMenuEvent(QContextMenuEvent* event) {
     }
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("menuChart"));
-    menu.addAction(QString::fromUtf8(kPrizeHistoryMenuText), this, [this] { OnShowPrizeHistory(); });
+    menu.addAction(QString::fromUtf8(kPrizeHistoryMenuText), this,
+                   [this] { OnShowPrizeHistory(); });
     menu.addAction(QString::fromUtf8(kStatsMenuText), this, [this] { OnShowStats(); });
     menu.exec(event->globalPos());
 }

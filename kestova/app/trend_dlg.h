@@ -180,7 +180,7 @@ private:
     CEditBox* m_editResults = nullptr;
     QLabel* m_labelRecordCount = nullptr;
     QGroupBox* m_groupButtons = nullptr;
-    CStatsDlg* m_statsDlg = nullptr;  // made on first use, a child of the window
+    CStatsDlg* m_statsDlg = nullptr;                // made on first use, a child of the window
     CPrizeHistoryDlg* m_prizeHistoryDlg = nullptr;  // the same
 };
 

@@ -76,11 +76,12 @@ int RunCheck(const std::vector<std::string>& args) {
     if (!ruleIssue.empty()) {
         options.rule = RuleByFirstIssue(*game, ruleIssue);
         if (!options.rule)
-            return UsageError("check: no rule of " + std::string(Game(*game).code) +
-                              " begins at " + ruleIssue + " (" + Versions(*game) + ")");
+            return UsageError("check: no rule of " + std::string(Game(*game).code) + " begins at " +
+                              ruleIssue + " (" + Versions(*game) + ")");
     }
     if (options.extra && NewestRule(*game).extraPrice == 0)
-        return UsageError("check: " + std::string(Game(*game).code) + " has no extra bet (--extra)");
+        return UsageError("check: " + std::string(Game(*game).code) +
+                          " has no extra bet (--extra)");
 
     CAdoDatabase database;
     if (!OpenWorkingDatabase(database)) return 1;
@@ -105,8 +106,7 @@ int RunCheck(const std::vector<std::string>& args) {
 }
 
 CCommandRegistrar checkCommand(
-    {"check",
-     "check GAME TICKET [--from ISSUE] [--to ISSUE] [--extra] [--rule FIRST_ISSUE]",
+    {"check", "check GAME TICKET [--from ISSUE] [--to ISSUE] [--extra] [--rule FIRST_ISSUE]",
      "what TICKET won on every stored draw of GAME in the range, each draw under its "
      "own prize rule or the version that begins at FIRST_ISSUE: one line per draw and "
      "tier that won (issue, tier, bets, yuan of one bet, floating or unknown), then the "

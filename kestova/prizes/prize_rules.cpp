@@ -58,7 +58,8 @@ const CPrizeRule* RuleByFirstIssue(GameCode game, std::string_view firstIssue) {
 CAmount BetAmount(const CPrizeTier& tier, bool extra) {
     if (!extra || tier.extra.kind == CAmount::kNone || tier.base.kind != CAmount::kFixed)
         return tier.base;
-    if (tier.extra.kind == CAmount::kFixed) return {CAmount::kFixed, tier.base.yuan + tier.extra.yuan};
+    if (tier.extra.kind == CAmount::kFixed)
+        return {CAmount::kFixed, tier.base.yuan + tier.extra.yuan};
     return tier.extra;
 }
 

@@ -22,10 +22,10 @@ struct CAmount {
 
 // How a game's bets are judged, which gives the meaning of a hit pattern.
 enum class MatchKind {
-    kZones,        // ball games: main = front (basic) hits, second = back hits, 七乐彩's special
-    kDigitPlays,   // 3D, 排列三, 排列五: main = 1 直选, 2 组选三, 3 组选六 won
-    kSevenRun,     // 七星彩 before 2020: main = longest run of equal consecutive positions
-    kSevenSplit,   // 七星彩 from 2020: main = equal positions among the first six, second = 7th
+    kZones,       // ball games: main = front (basic) hits, second = back hits, 七乐彩's special
+    kDigitPlays,  // 3D, 排列三, 排列五: main = 1 直选, 2 组选三, 3 组选六 won
+    kSevenRun,    // 七星彩 before 2020: main = longest run of equal consecutive positions
+    kSevenSplit,  // 七星彩 from 2020: main = equal positions among the first six, second = 7th
 };
 
 struct CHitPattern {
@@ -34,8 +34,8 @@ struct CHitPattern {
 };
 
 struct CPrizeTier {
-    int tier = 0;                      // as the rule numbers it: 一等奖 = 1
-    std::string name;                  // GBK: "一等奖", "直选", "福运奖"
+    int tier = 0;      // as the rule numbers it: 一等奖 = 1
+    std::string name;  // GBK: "一等奖", "直选", "福运奖"
     std::vector<CHitPattern> patterns;
     CAmount base;
     CAmount extra;  // the 追加 part: none, fixed (added to base) or floating
@@ -52,9 +52,9 @@ struct CPrizeRule {
     GameCode game = GameCode::DLT;
     std::string firstIssue;  // in the game table's form: "09121", "2004001"
     MatchKind match = MatchKind::kZones;
-    int price = 2;       // yuan a bet
-    int extraPrice = 0;  // yuan more a bet with 追加; 0: the game has no 追加
-    std::string source;  // one line: where the figures come from
+    int price = 2;                  // yuan a bet
+    int extraPrice = 0;             // yuan more a bet with 追加; 0: the game has no 追加
+    std::string source;             // one line: where the figures come from
     std::vector<CPrizeTier> tiers;  // ascending tier numbers
 
     // The tier a bet with this pattern wins on the draw of issue, or nullptr.

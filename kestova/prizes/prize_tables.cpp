@@ -40,6 +40,8 @@ struct Version {
     std::vector<Row> rows;
 };
 
+// One row per tier, laid out as the rule's table reads.
+// clang-format off
 const Version kVersions[] = {
     // 超级大乐透. The 07001-09120 amounts and the 09121 boundary rest on one
     // source that derived them from published prizes: UNCONFIRMED.
@@ -193,6 +195,8 @@ const CTicketForm kForms[] = {
      {"H1", "H2", "H3", "H4", "H5", "H6", "H7"}},
     {GameCode::L7C, {{7, 1, 30}}, {}, false, true, {"H1", "H2", "H3", "H4", "H5", "H6", "H7", "L1"}},
 };
+
+// clang-format on
 
 CAmount AmountOf(int64_t value) {
     if (value == kFloat) return {CAmount::kFloating, 0};

@@ -105,16 +105,17 @@ bool ReadNumbers(const std::string& text, const CZoneForm& zone, const CZoneName
                  std::vector<int>& list, CTicketError& error) {
     for (const std::string& word : Words(text)) {
         if (!AllDigits(word) || word.size() != 2) {
-            error = Problem("'" + word + "' is not a two-digit " + names.english + "number",
-                            "“" + common::GbkToUtf8(word) + "”不是两位数的" + names.chinese + "号码");
+            error =
+                Problem("'" + word + "' is not a two-digit " + names.english + "number",
+                        "“" + common::GbkToUtf8(word) + "”不是两位数的" + names.chinese + "号码");
             return false;
         }
         const int v = (word[0] - '0') * 10 + (word[1] - '0');
         if (v < zone.low || v > zone.high) {
-            error = Problem(names.english + "number " + word + " is out of range " +
-                                Two(zone.low) + "-" + Two(zone.high),
-                            names.chinese + "号码" + word + "超出" + Two(zone.low) + "-" +
-                                Two(zone.high));
+            error = Problem(
+                names.english + "number " + word + " is out of range " + Two(zone.low) + "-" +
+                    Two(zone.high),
+                names.chinese + "号码" + word + "超出" + Two(zone.low) + "-" + Two(zone.high));
             return false;
         }
         list.push_back(v);
@@ -122,8 +123,8 @@ bool ReadNumbers(const std::string& text, const CZoneForm& zone, const CZoneName
     return true;
 }
 
-bool ParseZone(const std::string& text, const CZoneForm& form, const CZoneNames& names,
-               CZone& zone, CTicketError& error) {
+bool ParseZone(const std::string& text, const CZoneForm& form, const CZoneNames& names, CZone& zone,
+               CTicketError& error) {
     std::string drags = text, bankers;
     const size_t open = text.find('['), close = text.find(']');
     if (open != text.npos || close != text.npos) {

@@ -20,10 +20,10 @@ struct CZoneForm {
 
 struct CTicketForm {
     GameCode game;
-    std::vector<CZoneForm> zones;  // ball games: front [, back]
+    std::vector<CZoneForm> zones;   // ball games: front [, back]
     std::vector<int> positionHigh;  // digit games: the highest value of each position (low is 0)
     bool groupPlays = false;        // 组三 and 组六 are sold
-    bool special = false;           // the draw has a special number after the basic ones (七乐彩)
+    bool special = false;  // the draw has a special number after the basic ones (七乐彩)
     std::vector<const char*> drawColumns;  // the draw's numbers in the game's table, in order
 
     bool IsDigitGame() const { return !positionHigh.empty(); }
@@ -41,7 +41,7 @@ struct CZone {
 struct CTicket {
     GameCode game = GameCode::DLT;
     Play play = Play::kDirect;
-    std::vector<CZone> zones;               // ball games
+    std::vector<CZone> zones;                 // ball games
     std::vector<std::vector<int>> positions;  // digit games, 直选: the values of each position
     // 组三 and 组六: the distinct digits, ascending; a single 组三 bet (two
     // equal digits typed) keeps its pair digit in pair and its other in digits.

@@ -139,8 +139,8 @@ void CountBalls(const CPreparedTicket& t, const CDrawSet::CPrepared& d, const CR
                 CTierBets& out) {
     if (t.oneBet) {
         const int main = Bits(t.numbers[0] & d.zone[0]);
-        const int second = t.zones == 2 ? Bits(t.numbers[1] & d.zone[1])
-                                        : Bits(t.numbers[0] & d.special);
+        const int second =
+            t.zones == 2 ? Bits(t.numbers[1] & d.zone[1]) : Bits(t.numbers[0] & d.special);
         Add(out, table, main, second, 1, d.key);
         return;
     }
@@ -216,8 +216,8 @@ void CountSevenSplit(const CPreparedTicket& t, const CDrawSet::CPrepared& d,
         for (int s = 0; s < 2; ++s) Add(out, table, f, s, ways[f] * back[s], d.key);
 }
 
-void CountSevenRun(const CPreparedTicket& t, const CDrawSet::CPrepared& d,
-                   const CRuleTable& table, CTierBets& out) {
+void CountSevenRun(const CPreparedTicket& t, const CDrawSet::CPrepared& d, const CRuleTable& table,
+                   CTierBets& out) {
     if (t.oneBet) {
         int run = 0, longest = 0;
         for (int i = 0; i < 7; ++i) {

@@ -38,8 +38,8 @@ CTierBets CountWins(const CTicket& ticket, const CDraw& draw, const CPrizeRule& 
 
 // A ticket checked against a run of draws.
 struct CHistoryOptions {
-    std::string from, to;             // issues, both included; empty: open end
-    bool extra = false;               // bought with 追加
+    std::string from, to;              // issues, both included; empty: open end
+    bool extra = false;                // bought with 追加
     const CPrizeRule* rule = nullptr;  // one version for every draw; nullptr: each draw's own
 };
 
@@ -72,10 +72,10 @@ public:
 
     // A draw as the counting reads it.
     struct CPrepared {
-        int64_t key = 0;                  // IssueKey of the issue
-        std::array<uint64_t, 2> zone{};   // ball games: each zone's winning numbers as bits
-        uint64_t special = 0;             // 七乐彩's special number as a bit
-        std::array<int, 7> digits{};      // digit games
+        int64_t key = 0;                   // IssueKey of the issue
+        std::array<uint64_t, 2> zone{};    // ball games: each zone's winning numbers as bits
+        uint64_t special = 0;              // 七乐彩's special number as a bit
+        std::array<int, 7> digits{};       // digit games
         const CPrizeRule* rule = nullptr;  // the rule in force
     };
     const std::vector<CPrepared>& Prepared() const { return m_prepared; }

@@ -98,8 +98,9 @@ TEST_F(CliCheck, LinesAsTheRulesGiveThem) {
         {"3D 5,5,5", "2026003 1 1 1040\ndraws=4 bets=1 cost=8 fixed=1040 floating=0\n"},
         {"3D 'z3 5 6'", "draws=4 bets=2 cost=16 fixed=0 floating=0\n"},
         // 七星彩: all seven in 2020's old game; 4+1 (positions need not be consecutive) now.
-        {"7XC 1,2,3,4,5,6,7", "20099 1 1 floating\n21001 4 1 500\n"
-                              "draws=2 bets=1 cost=4 fixed=500 floating=1\n"},
+        {"7XC 1,2,3,4,5,6,7",
+         "20099 1 1 floating\n21001 4 1 500\n"
+         "draws=2 bets=1 cost=4 fixed=500 floating=1\n"},
         // Nothing in range: the totals line alone.
         {"7LC '01 02 03 04 05 06 07'", "draws=0 bets=1 cost=0 fixed=0 floating=0\n"},
         {"DLT 01 02 03 04 05 + 06 07 --from 30001", "draws=0 bets=1 cost=0 fixed=0 floating=0\n"},
@@ -120,7 +121,8 @@ TEST_F(CliCheck, WrongUseIsAUsageErrorNamingTheProblem) {
         {"XYZ '01 02'", "check: unknown game 'XYZ'"},
         {"DLT", "check: which ticket?"},
         {"DLT '01 02 03 04 + 06 07'", "check: bad ticket: too few front numbers: a bet takes 5"},
-        {"DLT '01 02 03 04 05 + 06 07' --from 2601", "check: --from wants an issue of 5 or 7 digits"},
+        {"DLT '01 02 03 04 05 + 06 07' --from 2601",
+         "check: --from wants an issue of 5 or 7 digits"},
         {"DLT '01 02 03 04 05 + 06 07' --rule 26015", "check: no rule of DLT begins at 26015"},
         {"SSQ '01 02 03 04 05 06 + 07' --extra", "check: SSQ has no extra bet (--extra)"},
         {"P5 '组三 1 2'", "check: bad ticket: this game has 直选 only"},
@@ -178,22 +180,23 @@ TEST(CliCheckShipped, EveryGameAsThePrizeCoreCountsIt) {
         }
         kestova::prizes::CTicket ticket;
         kestova::prizes::CTicketError error;
-        ASSERT_TRUE(kestova::prizes::ParseTicket(c.game, common::Utf8ToGbk(c.ticket), ticket,
-                                                 error));
+        ASSERT_TRUE(
+            kestova::prizes::ParseTicket(c.game, common::Utf8ToGbk(c.ticket), ticket, error));
         kestova::prizes::CHistoryOptions options;
         options.extra = c.extra;
         const kestova::prizes::CDrawSet set(c.game, draws);
         const auto result = kestova::prizes::CheckHistory(ticket, set, options);
         std::string expected;
         for (const auto& l : result.lines)
-            expected += l.draw->issue + " " + std::to_string(l.tier->tier) + " " +
-                        std::to_string(l.bets) + " " +
-                        (l.amount.kind == kestova::prizes::CAmount::kFixed
-                             ? std::to_string(l.amount.yuan)
-                             : std::string("floating")) +
-                        "\n";
-        expected += "draws=" + std::to_string(draws.size()) + " bets=" +
-                    std::to_string(result.betsPerDraw) + " cost=" + std::to_string(result.cost) +
+            expected +=
+                l.draw->issue + " " + std::to_string(l.tier->tier) + " " + std::to_string(l.bets) +
+                " " +
+                (l.amount.kind == kestova::prizes::CAmount::kFixed ? std::to_string(l.amount.yuan)
+                                                                   : std::string("floating")) +
+                "\n";
+        expected += "draws=" + std::to_string(draws.size()) +
+                    " bets=" + std::to_string(result.betsPerDraw) +
+                    " cost=" + std::to_string(result.cost) +
                     " fixed=" + std::to_string(result.fixed) +
                     " floating=" + std::to_string(result.floatingBets) + "\n";
         std::string out;

@@ -27,19 +27,27 @@ TEST(PrizeRules, TheRuleOfADrawIsTheNewestNotAfterIt) {
         const char* issue;
         const char* first;
     } cases[] = {
-        {GameCode::DLT, "07001", "07001"}, {GameCode::DLT, "09120", "07001"},
-        {GameCode::DLT, "09121", "09121"}, {GameCode::DLT, "14051", "09121"},
-        {GameCode::DLT, "14052", "14052"}, {GameCode::DLT, "19018", "14052"},
-        {GameCode::DLT, "19019", "19019"}, {GameCode::DLT, "26013", "19019"},
-        {GameCode::DLT, "26014", "26014"}, {GameCode::DLT, "26095", "26014"},
-        {GameCode::SSQ, "26013", "03001"}, {GameCode::SSQ, "26014", "26014"},
-        {GameCode::D3, "2013999", "2004001"}, {GameCode::D3, "2014001", "2014001"},
-        {GameCode::X7C, "20099", "04101"}, {GameCode::X7C, "20100", "20100"},
+        {GameCode::DLT, "07001", "07001"},
+        {GameCode::DLT, "09120", "07001"},
+        {GameCode::DLT, "09121", "09121"},
+        {GameCode::DLT, "14051", "09121"},
+        {GameCode::DLT, "14052", "14052"},
+        {GameCode::DLT, "19018", "14052"},
+        {GameCode::DLT, "19019", "19019"},
+        {GameCode::DLT, "26013", "19019"},
+        {GameCode::DLT, "26014", "26014"},
+        {GameCode::DLT, "26095", "26014"},
+        {GameCode::SSQ, "26013", "03001"},
+        {GameCode::SSQ, "26014", "26014"},
+        {GameCode::D3, "2013999", "2004001"},
+        {GameCode::D3, "2014001", "2014001"},
+        {GameCode::X7C, "20099", "04101"},
+        {GameCode::X7C, "20100", "20100"},
         // Before the first version, the first; an issue of another form, the newest.
-        {GameCode::DLT, "05001", "07001"}, {GameCode::DLT, "123456", "26014"},
+        {GameCode::DLT, "05001", "07001"},
+        {GameCode::DLT, "123456", "26014"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(RuleFor(c.game, c.issue).firstIssue, c.first) << c.issue;
+    for (const auto& c : cases) EXPECT_EQ(RuleFor(c.game, c.issue).firstIssue, c.first) << c.issue;
     // Both issue forms name the same version.
     ASSERT_NE(RuleByFirstIssue(GameCode::DLT, "2009121"), nullptr);
     EXPECT_EQ(RuleByFirstIssue(GameCode::DLT, "2009121")->firstIssue, "09121");
@@ -75,7 +83,8 @@ TEST(PrizeRules, EveryVersionIsWellFormed) {
 TEST(PrizeRules, AmountsOfTheVersions) {
     auto amount = [](GameCode game, const char* issue, int main, int second, bool extra,
                      const char* period = nullptr) -> std::string {
-        const CPrizeTier* tier = RuleFor(game, issue).TierOf({main, second}, period ? period : issue);
+        const CPrizeTier* tier =
+            RuleFor(game, issue).TierOf({main, second}, period ? period : issue);
         if (!tier) return "none";
         const CAmount a = BetAmount(*tier, extra);
         const std::string name = Utf8(tier->name) + " ";
@@ -120,7 +129,8 @@ TEST(Tickets, ReadInEveryFormWithTheirBets) {
         {GameCode::DLT, "01 02 03 04 05 + 06 07", "01 02 03 04 05 + 06 07", 1},
         {GameCode::DLT, "07 06 05 04 03 02 01 + 08 06 07", "01 02 03 04 05 06 07 + 06 07 08", 63},
         {GameCode::DLT, "[01 02] 03 04 05 06 + [07] 08 09", "[01 02] 03 04 05 06 + [07] 08 09", 8},
-        {GameCode::DLT, "【01 02】03 04 05 06 + 【07】06 08", "[01 02] 03 04 05 06 + [07] 06 08", 8},
+        {GameCode::DLT, "【01 02】03 04 05 06 + 【07】06 08", "[01 02] 03 04 05 06 + [07] 06 08",
+         8},
         {GameCode::DLT, "０１ ０２ ０３ ０４ ０５ ＋ ０６ ０７", "01 02 03 04 05 + 06 07", 1},
         {GameCode::SSQ, "01 02 03 04 05 06 07 + 01 02", "01 02 03 04 05 06 07 + 01 02", 14},
         {GameCode::L7C, "[01] 02 03 04 05 06 07 08", "[01] 02 03 04 05 06 07 08", 7},
@@ -140,8 +150,8 @@ TEST(Tickets, ReadInEveryFormWithTheirBets) {
     for (const auto& c : cases) {
         CTicket ticket;
         CTicketError error;
-        ASSERT_TRUE(ParseTicket(c.game, Gbk(c.text), ticket, error)) << c.text << ": "
-                                                                      << error.english;
+        ASSERT_TRUE(ParseTicket(c.game, Gbk(c.text), ticket, error))
+            << c.text << ": " << error.english;
         EXPECT_EQ(Utf8(TicketText(ticket)), c.canonical);
         EXPECT_EQ(BetCount(ticket), c.bets) << c.text;
     }
@@ -163,8 +173,7 @@ TEST(Tickets, RefusedWithTheProblemNamed) {
          "前区号码36超出01-35"},
         {GameCode::DLT, "01 02 03 04 05 + 06 13", "back number 13 is out of range 01-12",
          "后区号码13超出01-12"},
-        {GameCode::DLT, "01 02 03 04 04 + 06 07", "front number 04 is repeated",
-         "前区号码04重复"},
+        {GameCode::DLT, "01 02 03 04 04 + 06 07", "front number 04 is repeated", "前区号码04重复"},
         {GameCode::DLT, "[01 02] 03 04 02 + 06 07", "front number 02 is repeated",
          "前区号码02重复"},
         {GameCode::DLT, "01 02 03 04 + 06 07", "too few front numbers: a bet takes 5",
@@ -177,17 +186,18 @@ TEST(Tickets, RefusedWithTheProblemNamed) {
          "后区胆码太多：最多0个"},
         {GameCode::L7C, "01 02 03 04 05 06 07 + 08", "this game has no back numbers: no '+'",
          "这个游戏没有后区：不要“+”"},
-        {GameCode::DLT, "01 02 03 04 05 + 06 07 x", "unexpected character 'x'",
-         "多余的字符“x”"},
+        {GameCode::DLT, "01 02 03 04 05 + 06 07 x", "unexpected character 'x'", "多余的字符“x”"},
         {GameCode::D3, "1,2", "3 positions separated by commas are needed, not 2",
          "要用逗号分开的3位，不是2位"},
         {GameCode::D3, "1,2,10", "'10' is not a digit 0-9 in position 3", "第3位“10”不是0-9的数字"},
         {GameCode::D3, "1,2 2,3", "digit 2 is repeated in position 2", "第2位数字2重复"},
         {GameCode::D3, "1,,3", "position 2 has no digit", "第2位没有数字"},
         {GameCode::P5, "组六 1 2 3", "this game has 直选 only", "这个游戏只有直选"},
-        {GameCode::D3, "组三 1 1 1", "组三 takes three digits with one pair, or two or more different digits",
+        {GameCode::D3, "组三 1 1 1",
+         "组三 takes three digits with one pair, or two or more different digits",
          "组三要三个数字其中两个相同，或两个以上不同的数字"},
-        {GameCode::D3, "组六 1 2 2", "组六 takes three or more different digits", "组六要三个以上不同的数字"},
+        {GameCode::D3, "组六 1 2 2", "组六 takes three or more different digits",
+         "组六要三个以上不同的数字"},
         {GameCode::X7C, "1,2,3,4,5,6,15", "'15' is not a digit 0-14 in position 7",
          "第7位“15”不是0-14的数字"},
     };
@@ -205,14 +215,19 @@ TEST(Tickets, RefusedWithTheProblemNamed) {
 TEST(Tickets, AnyTextIsRefusedOrReadsBackTheSame) {
     std::mt19937 rng(7);
     const std::vector<std::string> pieces = {
-        "0", "1", "2", "3", "5", "9", "01", "07", "12", "14", "33", "35", " ", "  ", ",", "+",
-        "[", "]", Gbk("【"), Gbk("】"), Gbk("直选"), Gbk("组三"), Gbk("组六"), "z3", "Z6", "zx",
-        Gbk("０"), Gbk("＋"), Gbk("，"), "\t", "x", "\xB0", "\x81"};
+        "0",       "1",       "2",         "3",         "5",         "9",   "01", "07", "12",
+        "14",      "33",      "35",        " ",         "  ",        ",",   "+",  "[",  "]",
+        Gbk("【"), Gbk("】"), Gbk("直选"), Gbk("组三"), Gbk("组六"), "z3",  "Z6", "zx", Gbk("０"),
+        Gbk("＋"), Gbk("，"), "\t",        "x",         "\xB0",      "\x81"};
     // Valid tickets of each game, mutated by inserting and deleting pieces.
     const std::pair<GameCode, const char*> seeds[] = {
-        {GameCode::DLT, "[01 02] 03 04 05 06 + [07] 08 09"}, {GameCode::SSQ, "01 02 03 04 05 06 + 07"},
-        {GameCode::D3, "直选 1 2,3,4 5 6"}, {GameCode::P3, "组三 1 2 3"}, {GameCode::P5, "1,2,3,4,5"},
-        {GameCode::T22X5, "01 02 03 04 05 06"}, {GameCode::X7C, "1,2,3,4,5,6,14"},
+        {GameCode::DLT, "[01 02] 03 04 05 06 + [07] 08 09"},
+        {GameCode::SSQ, "01 02 03 04 05 06 + 07"},
+        {GameCode::D3, "直选 1 2,3,4 5 6"},
+        {GameCode::P3, "组三 1 2 3"},
+        {GameCode::P5, "1,2,3,4,5"},
+        {GameCode::T22X5, "01 02 03 04 05 06"},
+        {GameCode::X7C, "1,2,3,4,5,6,14"},
         {GameCode::L7C, "[01] 02 03 04 05 06 07 08"}};
     int read = 0;
     for (const auto& [game, seed] : seeds) {
@@ -222,8 +237,9 @@ TEST(Tickets, AnyTextIsRefusedOrReadsBackTheSame) {
             for (int i = 0; i < n; ++i) {
                 const size_t at = std::uniform_int_distribution<size_t>(0, text.size())(rng);
                 if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
-                    text.insert(at, pieces[std::uniform_int_distribution<size_t>(
-                                    0, pieces.size() - 1)(rng)]);
+                    text.insert(
+                        at,
+                        pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(rng)]);
                 else
                     text.erase(at, std::uniform_int_distribution<size_t>(1, 3)(rng));
             }
@@ -378,10 +394,10 @@ std::string RandomTicket(std::mt19937& rng, GameCode game) {
         for (size_t z = 0; z < form.zones.size(); ++z) {
             const CZoneForm& zone = form.zones[z];
             const int bankers = pick(0, zone.pick - 1);
-            const int drags = pick(zone.pick - bankers, std::min(zone.pick - bankers + 4,
-                                                                 zone.high - zone.low + 1 - bankers));
-            const std::vector<int> numbers =
-                Distinct(rng, bankers + drags, zone.low, zone.high);
+            const int drags =
+                pick(zone.pick - bankers,
+                     std::min(zone.pick - bankers + 4, zone.high - zone.low + 1 - bankers));
+            const std::vector<int> numbers = Distinct(rng, bankers + drags, zone.low, zone.high);
             if (z > 0) text += " + ";
             if (bankers > 0) {
                 text += "[";
@@ -439,10 +455,11 @@ CDraw RandomDraw(std::mt19937& rng, const CTicket& ticket, const std::vector<int
         return draw;
     }
     for (size_t i = 0; i < form.positionHigh.size(); ++i) {
-        const int high = i == 6 && ticket.game == GameCode::X7C && issue < std::string("20100") ? 9
-                                                                                   : form.positionHigh[i];
+        const int high = i == 6 && ticket.game == GameCode::X7C && issue < std::string("20100")
+                             ? 9
+                             : form.positionHigh[i];
         draw.numbers.push_back(pick(0, 2) > 0 && i < bet.size() && bet[i] <= high ? bet[i]
-                                                                                   : pick(0, high));
+                                                                                  : pick(0, high));
     }
     if (form.groupPlays) {
         std::shuffle(draw.numbers.begin(), draw.numbers.end(), rng);
@@ -478,7 +495,8 @@ TEST(CountWins, EqualsPlainEnumerationForEveryGameAndForm) {
             ASSERT_EQ(bets.size(), BetCount(ticket)) << text;
             for (const char* issue : g.issues) {
                 const CPrizeRule& rule = RuleFor(g.game, issue);
-                const auto& bet = bets[std::uniform_int_distribution<size_t>(0, bets.size() - 1)(rng)];
+                const auto& bet =
+                    bets[std::uniform_int_distribution<size_t>(0, bets.size() - 1)(rng)];
                 const CDraw draw = RandomDraw(rng, ticket, bet, issue);
                 CTierBets expected;
                 for (const auto& b : bets)
@@ -522,14 +540,14 @@ TEST(CountWins, TheLargestSuperLottoTicketIsCountedWhole) {
     EXPECT_EQ(BetCount(ticket), 21425712u);
     const CDraw draw{"26014", "", {3, 11, 19, 24, 30, 4, 6}};
     const CTierBets bets = CountWins(ticket, draw, RuleFor(GameCode::DLT, "26014"));
-    EXPECT_EQ(bets.bets[0], 1u);                     // 5+2
-    EXPECT_EQ(bets.bets[1], 20u);                    // 5+1: 2 x 10
-    EXPECT_EQ(bets.bets[2], 45u + 5u * 30u);         // 5+0 (45) and 4+2 (5 x 30)
-    EXPECT_EQ(bets.bets[3], 5u * 30u * 20u);         // 4+1
+    EXPECT_EQ(bets.bets[0], 1u);              // 5+2
+    EXPECT_EQ(bets.bets[1], 20u);             // 5+1: 2 x 10
+    EXPECT_EQ(bets.bets[2], 45u + 5u * 30u);  // 5+0 (45) and 4+2 (5 x 30)
+    EXPECT_EQ(bets.bets[3], 5u * 30u * 20u);  // 4+1
     // Every bet is somewhere: the wins and the losing patterns add up to all.
     uint64_t losing = 0;
-    const uint64_t front[6] = {Choose(30, 5), 5 * Choose(30, 4), 10 * Choose(30, 3),
-                               10 * Choose(30, 2), 5 * 30, 1};
+    const uint64_t front[6] = {
+        Choose(30, 5), 5 * Choose(30, 4), 10 * Choose(30, 3), 10 * Choose(30, 2), 5 * 30, 1};
     const uint64_t back[3] = {45, 20, 1};
     losing = front[0] * back[0] + front[0] * back[1] + front[1] * back[0] + front[1] * back[1] +
              front[2] * back[0];

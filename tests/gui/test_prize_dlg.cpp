@@ -1,6 +1,8 @@
 // The calculator window under the offscreen platform, in a temporary working
 // folder: layout, first start, queries, Enter and Esc, the settings file, and
 // a huge ticket whose listing is cut in the box and saved whole in the background.
+#include <sqlite3.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,8 +15,6 @@
 #include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <QtTest>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <memory>
 
