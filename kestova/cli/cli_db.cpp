@@ -17,6 +17,7 @@
 #include "kestova/db/games.h"
 #include "kestova/db/query.h"
 #include "kestova/setup/working_folder_setup.h"
+#include "kestova/update/download_draws.h"
 #include "kestova/update/draw_import.h"
 
 namespace kestova::cli {
@@ -200,7 +201,14 @@ int RunImport(const std::vector<std::string>& args) {
     }
     CStderrProgress progress(true);
     CStderrMessages messages;
-    const int offered = ImportDrawFile(db, *game, path, progress, messages);
+    // A draw file, or a feed's answer saved from a browser: told apart by content.
+    int offered = 0;
+    std::string error;
+    if (!ImportDrawSource(db, *game, path, CWorkingFolder(), progress, messages, nullptr, offered,
+                          error)) {
+        std::cerr << "kestova-cli: " << Game(*game).table << ": " << error << "\n";
+        return 1;
+    }
     const int failed = messages.Count();
     std::cerr << Game(*game).table << ": " << offered << " new draws offered";
     if (failed > 0) std::cerr << ", " << failed << " statements failed";
@@ -223,7 +231,8 @@ CCommandRegistrar queryCommand(
 CCommandRegistrar importCommand(
     {"import", "import GAME [FILE]",
      "add the draws of FILE (default draws/<game>.txt) newer than the newest stored "
-     "issue; progress on stderr",
+     "issue; FILE may also be a feed answer saved from the browser (its draws must continue "
+     "the newest stored issue, or fill a hole whole); progress on stderr",
      RunImport});
 
 }  // namespace

@@ -1,6 +1,8 @@
 // kestova-cli update and latest: the update buttons and the latest-draw button
 // without a window. Captions become progress lines on stderr; the failed
 // downloads are named there and give the exit status 3.
+#include <unistd.h>
+
 #include <iostream>
 #include <optional>
 #include <string>
@@ -74,6 +76,11 @@ int RunUpdate(const std::vector<std::string>& arguments) {
              : UpdateAllDraws({db, downloader, progress, messages, nullptr, CWorkingFolder(),
                                &feedClient, options});
     for (const DownloadFailure& f : failures) {
+        if (f.holeLeft) {
+            std::cerr << "kestova-cli: " << Game(f.game).code << " hole not filled: " << f.error
+                      << "\n";
+            continue;
+        }
         if (f.noSource) {
             std::cerr << "kestova-cli: " << Game(f.game).code << " skipped: " << f.error << "\n";
             continue;
@@ -84,7 +91,9 @@ int RunUpdate(const std::vector<std::string>& arguments) {
     }
     // A statement of an import that failed (shown on stderr) left draws
     // unstored: 1. Otherwise a failed download or feed: its own status, so
-    // that a script can tell a stale history from a current one.
+    // that a script can tell a stale history from a current one. A hole the
+    // feed could not fill is named but leaves the update a success: the
+    // newest draws are there, and `holes` lists what is missing.
     if (messages.Count() != 0) return 1;
     return AnyDownloadFailed(failures) ? kExitDownloadFailed : 0;
 }
@@ -104,8 +113,19 @@ int RunFeed(const std::vector<std::string>& arguments) {
     if (!FeedGame(*game))
         return UsageError(std::string(Game(*game).code) + " has no national feed");
 
+    // The issues in the form of the game's table, as its draw file holds them.
+    // A folder without a database gets the form of the shipped history.
+    size_t digits = FeedGame(*game)->tableDigits, stored = 0;
+    CAdoDatabase db;
+    std::vector<IssueRange> holes;
+    std::string error;
+    const CWorkingFolder folder;
+    if (access(folder.DatabaseFile().c_str(), R_OK) == 0 &&
+        db.Open(folder.ConnectionString()) && TableHoles(db, *game, holes, stored, error) &&
+        (stored == 5 || stored == 7))
+        digits = stored;
     CCurlFeedClient client;
-    const FeedFetch fetch = FetchFeedPages(client, *game, options);
+    const FeedFetch fetch = FetchFeedPages(client, *game, options, digits);
     if (!fetch.ok) {
         std::cerr << "kestova-cli: feed of " << Game(*game).code << " ("
                   << common::GbkToUtf8(FeedPageUrl(*game, 1, options.pageSize))

@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <set>
 
 #include "common/gbk.h"
 #include "common/ini_file.h"
+#include "kestova/update/draw_history.h"
 #include "kestova/update/draw_import.h"
 
 namespace kestova {
@@ -29,15 +32,43 @@ void FetchGame(const CUpdateContext& update, const std::string& baseUrl, GameCod
         failures.push_back({game, url, update.downloader.GetErrorText()});
 }
 
-void Import(const CUpdateContext& update, GameCode game) {
-    ImportDrawFile(update.db, game, update.folder.DrawFile(game), update.progress, update.messages,
-                   update.observer);
+// A saved feed answer bigger than this is no page anyone saved from a browser.
+constexpr long long kMaxSavedAnswerBytes = 16LL * 1024 * 1024;
+
+// What the fetch phase of an update left for its import phase, per game.
+using PendingFeeds = std::map<GameCode, FeedUpdate>;
+
+// Imports one game: the feed's checked draws, or the draw file as it lies;
+// then the draw file is made to hold every draw of the table.
+void Import(const CUpdateContext& update, GameCode game, PendingFeeds& feeds,
+            std::vector<DownloadFailure>& failures) {
+    std::string error;
+    const std::string path = update.folder.DrawFile(game);
+    auto feed = feeds.find(game);
+    if (feed != feeds.end()) {
+        if (!StoreFeedUpdate(update.db, game, feed->second, update.folder, update.progress,
+                             update.messages, update.observer, error)) {
+            failures.push_back({game, feed->second.url, error});
+            return;
+        }
+        for (const std::string& hole : feed->second.holesLeft)
+            failures.push_back({game, feed->second.url, hole, false, true});
+        return;
+    }
+    int count = 0;
+    if (!ImportDrawSource(update.db, game, path, update.folder, update.progress, update.messages,
+                          update.observer, count, error)) {
+        failures.push_back({game, path, error});
+        return;
+    }
+    if (!update.db.IsReadOnly() && !KeepDrawFileWhole(update.db, game, path, {}, error))
+        failures.push_back({game, path, error});
 }
 
 // Fetches one game from the source chosen for it. False when the game's
 // update ends here: its feed failed, so neither draw file nor table may change.
 bool FetchFromSource(const CUpdateContext& update, IFeedClient& feeds, const std::string& baseUrl,
-                     GameCode game, const std::string& placeCaption,
+                     GameCode game, const std::string& placeCaption, PendingFeeds& pending,
                      std::vector<DownloadFailure>& failures) {
     const SourceChoice choice = ChooseSource(game, update.folder);
     switch (choice.source) {
@@ -48,11 +79,13 @@ bool FetchFromSource(const CUpdateContext& update, IFeedClient& feeds, const std
             return true;
         case UpdateSource::Feed: {
             if (!placeCaption.empty()) update.progress.SetCaption(placeCaption);
-            std::string url, error;
-            if (FetchFeedDrawFile(update.db, update.progress, update.folder, feeds, game,
-                                  update.feedOptions, url, error))
+            FeedUpdate fetched = FetchFeedUpdate(update.db, update.progress, update.folder, feeds,
+                                                 game, update.feedOptions);
+            if (fetched.ok) {
+                pending[game] = std::move(fetched);
                 return true;
-            failures.push_back({game, url, error});
+            }
+            failures.push_back({game, fetched.url, fetched.error});
             return false;
         }
         case UpdateSource::NoSource:
@@ -63,6 +96,15 @@ bool FetchFromSource(const CUpdateContext& update, IFeedClient& feeds, const std
             return false;
     }
     return true;
+}
+
+// An unreadable settings file ends the update of every game asked for.
+bool SettingsOk(const CUpdateContext& update, const std::vector<GameCode>& games,
+                std::vector<DownloadFailure>& failures) {
+    std::string error;
+    if (SettingsReadable(update.folder, error)) return true;
+    for (GameCode game : games) failures.push_back({game, "", error});
+    return false;
 }
 
 // ".dlt.txt.AbC123": the temporary name of a download or a feed's draw file.
@@ -100,20 +142,23 @@ std::string DrawSitePath(GameCode game) { return std::string("getData/") + Game(
 
 bool AnyDownloadFailed(const std::vector<DownloadFailure>& failures) {
     for (const DownloadFailure& f : failures)
-        if (!f.noSource) return true;
+        if (!f.noSource && !f.holeLeft) return true;
     return false;
 }
 
 std::string DownloadFailureMessage(const std::vector<DownloadFailure>& failures,
                                    bool withNoSource) {
-    std::string lines;
+    std::string lines, holes;
     for (const DownloadFailure& f : failures) {
         if (f.noSource && !withNoSource) continue;
-        lines += std::string(Game(f.game).summaryName) + "：" + f.error + "\n";
+        (f.holeLeft ? holes : lines) += std::string(Game(f.game).summaryName) + "：" + f.error + "\n";
     }
-    if (lines.empty()) return "";
-    return common::Utf8ToGbk(
-        "以下游戏没有取到新的开奖数据，原有的开奖文件和数据库未因此改变：\n\n" + lines);
+    std::string message;
+    if (!lines.empty())
+        message = "以下游戏没有取到新的开奖数据，原有的开奖文件和数据库未因此改变：\n\n" + lines;
+    if (!holes.empty())
+        message += (message.empty() ? "" : "\n") + std::string("以下缺期未能补齐：\n\n") + holes;
+    return common::Utf8ToGbk(message);
 }
 
 int RemoveStaleDownloads(const CWorkingFolder& folder, int olderThanSeconds) {
@@ -146,12 +191,53 @@ bool DownloadDrawFile(IProgress& progress, IDownloader& downloader, const std::s
     return ok;
 }
 
+bool ImportDrawSource(CAdoDatabase& db, GameCode game, const std::string& path,
+                      const CWorkingFolder& folder, IProgress& progress, IMessageSink& messages,
+                      IQueryObserver* observer, int& count, std::string& error) {
+    count = 0;
+    std::string head;
+    struct stat st {};
+    FILE* file = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                     ? std::fopen(path.c_str(), "rb")
+                     : nullptr;
+    if (file) {
+        char buffer[256];
+        head.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+    }
+    if (!file || !LooksLikeFeedAnswer(head)) {
+        if (file) std::fclose(file);
+        count = ImportDrawFile(db, game, path, progress, messages, observer);
+        return true;
+    }
+    if (st.st_size > kMaxSavedAnswerBytes) {
+        std::fclose(file);
+        error = "the saved feed answer " + path + " is larger than " +
+                std::to_string(kMaxSavedAnswerBytes / (1024 * 1024)) + " MB";
+        return false;
+    }
+    std::string body = head;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 &&
+           static_cast<long long>(body.size()) <= kMaxSavedAnswerBytes)
+        body.append(buffer, n);
+    std::fclose(file);
+    if (!ImportFeedAnswer(db, game, body, folder, progress, messages, observer, count, error)) {
+        error = "the saved feed answer " + path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
 std::vector<DownloadFailure> UpdateAllDraws(const CUpdateContext& update) {
+    std::vector<DownloadFailure> failures;
+    if (!SettingsOk(update, {DownloadOrder().begin(), DownloadOrder().end()}, failures))
+        return failures;
     RemoveStaleDownloads(update.folder);
     std::unique_ptr<IFeedClient> own;
     IFeedClient& feeds = FeedsOf(update, own);
-    std::vector<DownloadFailure> failures;
     std::set<GameCode> ended;
+    PendingFeeds pending;
     const std::string baseUrl = DrawSiteBaseUrl(update.folder);
     const std::string saved = update.progress.GetCaption();
     int place = 0;
@@ -159,22 +245,25 @@ std::vector<DownloadFailure> UpdateAllDraws(const CUpdateContext& update) {
         ++place;
         const std::string placeCaption =
             std::to_string(place) + "/8 " + common::Gbk("正在下载 ") + Game(game).fileName;
-        if (!FetchFromSource(update, feeds, baseUrl, game, placeCaption, failures))
+        if (!FetchFromSource(update, feeds, baseUrl, game, placeCaption, pending, failures))
             ended.insert(game);
     }
     for (GameCode game : ImportOrder())
-        if (!ended.count(game)) Import(update, game);
+        if (!ended.count(game)) Import(update, game, pending, failures);
     update.progress.SetCaption(saved);
     return failures;
 }
 
 std::vector<DownloadFailure> UpdateGameDraws(const CUpdateContext& update, GameCode game) {
+    std::vector<DownloadFailure> failures;
+    if (!SettingsOk(update, {game}, failures)) return failures;
     RemoveStaleDownloads(update.folder);
     std::unique_ptr<IFeedClient> own;
     IFeedClient& feeds = FeedsOf(update, own);
-    std::vector<DownloadFailure> failures;
-    if (FetchFromSource(update, feeds, DrawSiteBaseUrl(update.folder), game, "", failures))
-        Import(update, game);
+    PendingFeeds pending;
+    if (FetchFromSource(update, feeds, DrawSiteBaseUrl(update.folder), game, "", pending,
+                        failures))
+        Import(update, game, pending, failures);
     return failures;
 }
 

@@ -32,13 +32,16 @@ struct DownloadFailure {
     std::string url;        // GBK, as the settings give it
     std::string error;      // UTF-8
     bool noSource = false;  // nothing to fetch from (22选5 without a site): not a failure
+    bool holeLeft = false;  // a hole of the table the feed did not fill: not a failure
 };
 
-// True when one of them is a real failure, not only a game without a source.
+// True when one of them is a real failure, not only a game without a source
+// or a hole left.
 bool AnyDownloadFailed(const std::vector<DownloadFailure>& failures);
 
-// The one message (GBK) naming each game that failed and why; empty when
-// there is nothing to say. withNoSource: also name the games without a source.
+// The one message (GBK) naming each game that failed and why, then each hole
+// left; empty when there is nothing to say. withNoSource: also name the games
+// without a source.
 std::string DownloadFailureMessage(const std::vector<DownloadFailure>& failures, bool withNoSource);
 
 // Removes the temporary files that a download killed half way left in the
@@ -51,6 +54,15 @@ int RemoveStaleDownloads(const CWorkingFolder& folder = CWorkingFolder(),
 // the caption back. True when the file was replaced.
 bool DownloadDrawFile(IProgress& progress, IDownloader& downloader, const std::string& url,
                       const std::string& path);
+
+// Imports one game's draw file at path as the update buttons and kestova-cli
+// import do: a draw file line by line (ImportDrawFile), or, when the file
+// holds a feed answer saved from a browser, its draws (ImportFeedAnswer).
+// count: lines offered, or draws stored from an answer. False with the
+// reason (UTF-8) when an answer was refused; nothing was stored then.
+bool ImportDrawSource(CAdoDatabase& db, GameCode game, const std::string& path,
+                      const CWorkingFolder& folder, IProgress& progress, IMessageSink& messages,
+                      IQueryObserver* observer, int& count, std::string& error);
 
 // What an update works on and reports to: the imports' failed statements go
 // to messages, every statement to the observer, if any.
@@ -70,7 +82,8 @@ struct CUpdateContext {
 // window does): fetches the eight files in the download order with the caption
 // "i/8 正在下载 <file>", then imports the eight games in the import order, then
 // puts the caption back. A game whose feed fails is not imported: its draw
-// file and table stay as they were.
+// file and table stay as they were. After each import the game's draw file
+// holds every draw of its table. An unreadable Kestova.ini updates nothing.
 std::vector<DownloadFailure> UpdateAllDraws(const CUpdateContext& update);
 
 // The work of buttons 1013 to 1020: fetches and imports the one game.

@@ -89,7 +89,121 @@ bool OfferedInAscendingOrder(FILE* file, int storedIssue, size_t wanted) {
     return ascending;
 }
 
+// The values of one row for the insert: QS and RQ as text, the numbers as
+// numbers, and for 大乐透 T (the empty text unless given).
+std::vector<DbParam> RowParams(GameCode game, const std::vector<std::string>& fields,
+                               size_t wanted) {
+    std::vector<DbParam> params;
+    for (size_t i = 0; i < wanted; ++i)
+        params.push_back(i < 2 ? DbParam::Text(fields[i]) : DbParam::Number(fields[i]));
+    if (game == GameCode::DLT) params.push_back(DbParam::Text(fields.size() > wanted ? fields[wanted] : ""));
+    return params;
+}
+
+std::string ColumnList(const GameInfo& info) {
+    std::string columns;
+    for (const char* column : info.columns) columns += (columns.empty() ? "" : ",") + std::string(column);
+    if (info.game == GameCode::DLT) columns += ",T";
+    return columns;
+}
+
+// Deletes the table's rows and inserts them again in the order of their
+// issues; inside the caller's transaction.
+bool RewriteInIssueOrder(CAdoDatabase& db, GameCode game, IMessageSink& messages) {
+    const GameInfo& info = Game(game);
+    std::vector<std::vector<std::string>> rows;
+    std::string error;
+    if (!ReadTableRows(db, game, rows, error)) {
+        messages.ShowMessage(common::Utf8ToGbk(error));
+        return false;
+    }
+    if (!db.Execute(std::string("delete from ") + info.table)) {
+        messages.ShowMessage(db.GetErrorText());
+        return false;
+    }
+    db.CloseResultSet();
+    const std::string insert = InsertStatement(info);
+    for (const std::vector<std::string>& row : rows) {
+        if (!db.Execute(insert, RowParams(game, row, static_cast<size_t>(info.fields)))) {
+            messages.ShowMessage(db.GetErrorText());
+            return false;
+        }
+        db.CloseResultSet();
+    }
+    return true;
+}
+
 }  // namespace
+
+bool ReadTableRows(CAdoDatabase& db, GameCode game, std::vector<std::vector<std::string>>& rows,
+                   std::string& error) {
+    const GameInfo& info = Game(game);
+    rows.clear();
+    const std::string sql = "select " + ColumnList(info) + " from " + info.table +
+                            " order by len(qs), qs";
+    if (!db.Execute(sql)) {
+        error = "cannot read the table " + std::string(info.table) + ": " +
+                common::GbkToUtf8(db.GetErrorText());
+        return false;
+    }
+    try {
+        const int32_t count = db.GetFieldCount();
+        while (!db.IsEof()) {
+            std::vector<std::string> row(static_cast<size_t>(count));
+            for (int16_t i = 0; i < count; ++i) db.GetFieldText(i, row[static_cast<size_t>(i)]);
+            rows.push_back(std::move(row));
+            db.MoveNext();
+        }
+    } catch (const CComError& e) {
+        error = "cannot read the table " + std::string(info.table) + ": " +
+                common::GbkToUtf8(e.Message());
+        db.CloseResultSet();
+        return false;
+    }
+    db.CloseResultSet();
+    return true;
+}
+
+bool StoreDrawLines(CAdoDatabase& db, GameCode game, const std::vector<std::string>& lines,
+                    bool reorder, IProgress& progress, IMessageSink& messages,
+                    IQueryObserver* observer) {
+    if (lines.empty()) return true;
+    const GameInfo& info = Game(game);
+    const std::string savedCaption = progress.GetCaption();
+    if (!db.BeginTransaction()) {
+        messages.ShowMessage(db.GetErrorText());
+        return false;
+    }
+    const std::string insert = InsertStatement(info);
+    const std::string progressFormat = common::Utf8ToGbk(info.progressFormat);
+    const size_t wanted = static_cast<size_t>(info.fields);
+    bool ok = true;
+    int count = 0;
+    for (const std::string& line : lines) {
+        std::vector<std::string> fields;
+        for (std::string_view field : SplitFields(line)) fields.push_back(WithoutLineEnd(field));
+        if (fields.size() < wanted) fields.resize(wanted);
+        std::string text;
+        const CQueryResult result =
+            QueryText(db, insert, RowParams(game, fields, wanted), text);
+        if (!result.ok) messages.ShowMessage(result.errorText);
+        if (observer) observer->OnStatement(result, text);
+        progress.SetCaption(ProgressText(progressFormat, ++count));
+        if (!result.ok) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok && reorder) ok = RewriteInIssueOrder(db, game, messages);
+    if (ok && !db.Commit()) {
+        messages.ShowMessage(db.GetErrorText());
+        ok = false;
+    }
+    if (!ok) db.Rollback();
+    if (!db.IsReadOnly()) db.Checkpoint();
+    progress.SetCaption(savedCaption);
+    return ok;
+}
 
 int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& path,
                    IProgress& progress, IMessageSink& messages, IQueryObserver* observer) {

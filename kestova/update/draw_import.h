@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kestova/db/ado_database.h"
 #include "kestova/db/feedback.h"
@@ -19,5 +20,21 @@ namespace kestova {
 // sees every statement after that.
 int ImportDrawFile(CAdoDatabase& db, GameCode game, const std::string& path, IProgress& progress,
                    IMessageSink& messages, IQueryObserver* observer = nullptr);
+
+// Stores draws given as lines of the game's draw file ("26096 2026-08-22 04
+// ..."), each of an issue the table lacks, in one transaction: all of them
+// or, when one is refused (told to messages) or the transaction fails, none.
+// The caption counts them as the import does. With reorder, the table's rows
+// are then written again in the order of their issues, so that a filled hole
+// stands where it belongs for a statement without ORDER BY.
+bool StoreDrawLines(CAdoDatabase& db, GameCode game, const std::vector<std::string>& lines,
+                    bool reorder, IProgress& progress, IMessageSink& messages,
+                    IQueryObserver* observer = nullptr);
+
+// The table's rows in the order of their issues, each as the texts of its
+// columns (those of the draw file, then T for 大乐透). False with the reason
+// (UTF-8) when they cannot be read.
+bool ReadTableRows(CAdoDatabase& db, GameCode game, std::vector<std::vector<std::string>>& rows,
+                   std::string& error);
 
 }  // namespace kestova

@@ -13,6 +13,7 @@
 
 #include "common/program_info.h"
 #include "kestova/update/curl_transfer.h"
+#include "kestova/update/feed_page.h"
 
 namespace kestova {
 namespace {
@@ -79,6 +80,14 @@ bool SameSite(const UrlParts& from, const UrlParts& to) {
 
 }  // namespace
 
+DownloadLimits FeedLimits() {
+    DownloadLimits limits;
+    limits.totalTimeoutMs = 60000;
+    limits.maxRedirects = kMaxFeedRedirects;
+    limits.maxBytes = 512 * 1024;
+    return limits;
+}
+
 std::string FeedUserAgent() {
     return std::string("Mozilla/5.0 (X11; Linux x86_64; compatible; Kestova/") +
            common::ProgramVersion() + "; draw history reader)";
@@ -98,6 +107,7 @@ CCurlFeedClient::~CCurlFeedClient() {
 bool CCurlFeedClient::Get(const std::string& url, const std::string& referer,
                           const std::string& accept, std::string& body) {
     m_errorText.clear();
+    m_lastStatus = 0;
     body.clear();
     UrlParts start;
     if (!SplitUrl(url, start) || (start.scheme != "http" && start.scheme != "https")) {
@@ -107,10 +117,22 @@ bool CCurlFeedClient::Get(const std::string& url, const std::string& referer,
     std::string current = url;
     UrlParts here = start;
     const long hops = std::min(m_limits.maxRedirects, kMaxFeedRedirects);
+    // One time limit for the page, whatever number of hops it takes.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_limits.totalTimeoutMs);
     for (long hop = 0;; ++hop) {
         long status = 0;
         std::string location;
-        if (!Request(current, referer, accept, body, status, location)) return false;
+        const long left = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                deadline - std::chrono::steady_clock::now())
+                                                .count());
+        if (left <= 0) {
+            m_errorText = "time-out: the page with its redirects took longer than " +
+                          std::to_string(m_limits.totalTimeoutMs / 1000) + " s";
+            return false;
+        }
+        if (!Request(current, referer, accept, left, body, status, location)) return false;
+        m_lastStatus = status;
         if (status >= 300 && status <= 399) {
             if (location.empty()) {
                 m_errorText = "the server answered " + std::to_string(status) + " without a target";
@@ -119,7 +141,7 @@ bool CCurlFeedClient::Get(const std::string& url, const std::string& referer,
             UrlParts next;
             if (!SplitUrl(location, next) || !SameSite(here, next)) {
                 m_errorText =
-                    "refused a redirect off the feed's site, to " + location.substr(0, 200);
+                    "refused a redirect off the feed's site, to " + ServerText(location, 200);
                 return false;
             }
             if (hop >= hops) {
@@ -145,8 +167,8 @@ bool CCurlFeedClient::Get(const std::string& url, const std::string& referer,
 }
 
 bool CCurlFeedClient::Request(const std::string& url, const std::string& referer,
-                              const std::string& accept, std::string& body, long& status,
-                              std::string& location) {
+                              const std::string& accept, long timeoutMs, std::string& body,
+                              long& status, std::string& location) {
     CURL* e = static_cast<CURL*>(m_easy);
     if (!e) {
         m_errorText = "cannot start the transfer";
@@ -172,6 +194,7 @@ bool CCurlFeedClient::Request(const std::string& url, const std::string& referer
 #endif
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     SetTransferLimits(e, m_limits);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
     // Only what libcurl itself decodes is offered.
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(e, CURLOPT_USERAGENT, FeedUserAgent().c_str());

@@ -1,10 +1,12 @@
-// Reading a page of an operator's feed with nlohmann-json: the envelope that
-// says whether the server answered at all, then each row checked against the
-// rules of its game before anything may be written.
+// Reading an answer of an operator's feed: the answer is walked as a stream
+// of JSON events that keeps only the envelope's fields and each row's own
+// fields (a hostile answer cannot grow a tree), then one small reader per
+// operator checks the envelope and each row against the rules of its game.
 #include "kestova/update/feed_page.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -13,57 +15,247 @@ namespace {
 
 using nlohmann::json;
 
-// One zone of a draw's numbers: how many, their range, and whether a number
-// may come twice (balls drawn from one drum cannot; digits can).
-struct Zone {
-    size_t count;
-    int low;
-    int high;
-    bool distinct;
+// ---- The answer as a stream of fields -------------------------------------
+
+// One field's value as far as a reader needs it: its kind and, for a text or
+// a number, its text.
+struct Field {
+    enum Kind { Missing, Null, Boolean, Integer, Float, Text, Object, Array } kind = Missing;
+    std::string text;
+    bool boolean = false;
+};
+using Fields = std::map<std::string, Field>;
+
+struct Row {
+    bool isObject = false;
+    Fields fields;
 };
 
-std::vector<Zone> Zones(GameCode game) {
-    switch (game) {
-        case GameCode::DLT:
-            return {{5, 1, 35, true}, {2, 1, 12, true}};
-        case GameCode::SSQ:
-            return {{6, 1, 33, true}, {1, 1, 16, true}};
-        case GameCode::D3:
-        case GameCode::P3:
-            return {{3, 0, 9, false}};
-        case GameCode::P5:
-            return {{5, 0, 9, false}};
-        case GameCode::X7C:
-            // Since the rule change of 2020 the seventh number is drawn from 0 to 14.
-            return {{6, 0, 9, false}, {1, 0, 14, false}};
-        case GameCode::L7C:
-            // The special number comes from the same drum as the seven basic ones.
-            return {{7, 1, 30, true}, {1, 1, 30, true}};
-        case GameCode::T22X5:
-            return {{5, 1, 22, true}};
+// What the walk keeps: the root's fields, those of "value" (sports), and the
+// rows of the list ("value"."list" for sports, "result" for welfare).
+struct Answer {
+    bool rootIsObject = false;
+    Fields root;
+    Fields value;
+    std::vector<Row> sportsRows, welfareRows;
+    bool tooManyRows = false;
+};
+
+class CAnswerWalker : public nlohmann::json_sax<json> {
+public:
+    CAnswerWalker(Answer& answer, size_t maxRows) : m_answer(answer), m_maxRows(maxRows) {}
+
+    bool null() override { return Scalar(Field{Field::Null, "", false}); }
+    bool boolean(bool value) override { return Scalar(Field{Field::Boolean, "", value}); }
+    bool number_integer(number_integer_t value) override {
+        return Scalar(Field{Field::Integer, std::to_string(value), false});
     }
-    return {};
-}
+    bool number_unsigned(number_unsigned_t value) override {
+        return Scalar(Field{Field::Integer, std::to_string(value), false});
+    }
+    bool number_float(number_float_t, const string_t& text) override {
+        return Scalar(Field{Field::Float, text, false});
+    }
+    bool string(string_t& value) override { return Scalar(Field{Field::Text, value, false}); }
+    bool binary(binary_t&) override { return Scalar(Field{Field::Null, "", false}); }
+    bool key(string_t& name) override {
+        if (m_skipDepth == 0) m_stack.back().key = name;
+        return true;
+    }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
 
-// Keeps a server's own words short and on one line in a message.
-std::string Quote(const std::string& text) {
+private:
+    enum class Role { Root, Value, SportsList, WelfareList, Row };
+    struct Frame {
+        Role role;
+        std::string key;  // the key of the value being read, in an object
+    };
+
+    // Where a value lands, given the innermost container kept.
+    Fields* Slot() {
+        if (m_stack.empty() || m_skipDepth > 0) return nullptr;
+        switch (m_stack.back().role) {
+            case Role::Root:
+                return &m_answer.root;
+            case Role::Value:
+                return &m_answer.value;
+            case Role::Row:
+                return &CurrentRows().back().fields;
+            default:
+                return nullptr;
+        }
+    }
+    std::vector<Row>& CurrentRows() {
+        return m_listRole == Role::SportsList ? m_answer.sportsRows : m_answer.welfareRows;
+    }
+
+    // A list element: counted as a row whatever it is, refused past the limit.
+    bool AddRow(bool isObject) {
+        std::vector<Row>& rows = m_stack.back().role == Role::SportsList ? m_answer.sportsRows
+                                                                          : m_answer.welfareRows;
+        if (rows.size() >= m_maxRows) {
+            m_answer.tooManyRows = true;
+            return false;
+        }
+        rows.push_back(Row{isObject, {}});
+        return true;
+    }
+
+    bool InList() const {
+        return m_skipDepth == 0 && !m_stack.empty() &&
+               (m_stack.back().role == Role::SportsList || m_stack.back().role == Role::WelfareList);
+    }
+
+    bool Scalar(Field field) {
+        if (m_stack.empty()) return true;  // a bare value: not an object, nothing kept
+        if (InList()) return AddRow(false);
+        if (Fields* slot = Slot()) (*slot)[m_stack.back().key] = std::move(field);
+        return true;
+    }
+
+    bool Open(bool array) {
+        if (m_skipDepth > 0) {
+            ++m_skipDepth;
+            return true;
+        }
+        if (m_stack.empty()) {
+            if (array) {
+                m_skipDepth = 1;
+                return true;
+            }
+            m_answer.rootIsObject = true;
+            m_stack.push_back({Role::Root, ""});
+            return true;
+        }
+        Frame& top = m_stack.back();
+        if (InList()) {
+            if (!AddRow(!array)) return false;
+            if (array) {
+                m_skipDepth = 1;
+                return true;
+            }
+            m_listRole = top.role;
+            m_stack.push_back({Role::Row, ""});
+            return true;
+        }
+        if (Fields* slot = Slot()) (*slot)[top.key] = Field{array ? Field::Array : Field::Object, "", false};
+        if (top.role == Role::Root && !array && top.key == "value") {
+            m_stack.push_back({Role::Value, ""});
+        } else if (top.role == Role::Root && array && top.key == "result") {
+            m_stack.push_back({Role::WelfareList, ""});
+        } else if (top.role == Role::Value && array && top.key == "list") {
+            m_stack.push_back({Role::SportsList, ""});
+        } else {
+            m_skipDepth = 1;
+        }
+        return true;
+    }
+
+    bool Close() {
+        if (m_skipDepth > 0)
+            --m_skipDepth;
+        else if (!m_stack.empty())
+            m_stack.pop_back();
+        return true;
+    }
+
+    Answer& m_answer;
+    size_t m_maxRows;
+    std::vector<Frame> m_stack;  // at most four deep: root, value, list, row
+    size_t m_skipDepth = 0;      // depth inside a value that is not kept
+    Role m_listRole = Role::SportsList;
+};
+
+// Raw control characters inside strings (a TAB in a free-text field) are
+// written as the escapes they stand for; JSON forbids them raw, the servers
+// have been seen sending them. Nothing outside strings changes.
+std::string EscapeRawControls(std::string_view body) {
     std::string out;
-    for (char c : text.substr(0, 120)) out += (c == '\r' || c == '\n') ? ' ' : c;
-    return "\"" + out + "\"";
+    out.reserve(body.size() + 16);
+    bool inString = false, escaped = false;
+    for (char c : body) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (inString && !escaped && u < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", u);
+            out += code;
+            continue;
+        }
+        out += c;
+        if (!inString) {
+            inString = c == '"';
+        } else if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '"') {
+            inString = false;
+        }
+    }
+    return out;
 }
 
-std::string Text(const json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return "";
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number_integer()) return std::to_string(it->get<long long>());
-    return "";
+std::string_view SkipLead(std::string_view body) {
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    while (!body.empty() &&
+           (body[0] == ' ' || body[0] == '\t' || body[0] == '\r' || body[0] == '\n'))
+        body.remove_prefix(1);
+    return body;
 }
 
-bool Has(const json& object, const char* key) {
-    auto it = object.find(key);
-    return it != object.end() && !it->is_null();
+// Walks the body; false with the reason when it is no JSON object.
+bool WalkAnswer(std::string_view body, size_t maxRows, Answer& answer, std::string& error) {
+    body = SkipLead(body);
+    if (body.empty()) {
+        error = "the feed sent an empty answer";
+        return false;
+    }
+    if (body[0] == '<') {
+        error = "the feed sent a web page instead of draw data (refused or changed)";
+        return false;
+    }
+    const std::string text = EscapeRawControls(body);
+    CAnswerWalker walker(answer, maxRows);
+    const bool parsed = json::sax_parse(text, &walker);
+    if (answer.tooManyRows) {
+        error = "the page holds more than the " + std::to_string(maxRows) +
+                " rows asked for (refused whole)";
+        return false;
+    }
+    if (!parsed || !answer.rootIsObject) {
+        error = "the feed's answer is not complete JSON (cut short or changed)";
+        return false;
+    }
+    return true;
 }
+
+// ---- Field texts ----------------------------------------------------------
+
+const Field& Get(const Fields& fields, const char* key) {
+    static const Field missing;
+    auto it = fields.find(key);
+    return it == fields.end() ? missing : it->second;
+}
+
+bool Absent(const Field& field) { return field.kind == Field::Missing || field.kind == Field::Null; }
+
+// A field read as a text: a string, or an integer where the feed may give one.
+bool AsText(const Field& field, std::string& text) {
+    if (field.kind == Field::Text || field.kind == Field::Integer) {
+        text = field.text;
+        return true;
+    }
+    text.clear();
+    return Absent(field);
+}
+
+std::string Quote(const std::string& text) { return "\"" + ServerText(text) + "\""; }
 
 std::string Trim(const std::string& text) {
     const size_t begin = text.find_first_not_of(" \t\r\n");
@@ -90,15 +282,62 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
+int PageCount(const Fields& fields, const char* key) {
+    const Field& field = Get(fields, key);
+    if (field.kind != Field::Integer || field.text.size() > 7 || field.text[0] == '-') return 0;
+    return std::stoi(field.text);
+}
+
+// ---- The rules of a draw --------------------------------------------------
+
+// One zone of a draw's numbers: how many, their range, whether a number may
+// come twice (balls drawn from one drum cannot; digits can) and whether the
+// feeds write them sorted (the ball zones).
+struct Zone {
+    size_t count;
+    int low;
+    int high;
+    bool balls;
+};
+
+std::vector<Zone> Zones(GameCode game) {
+    switch (game) {
+        case GameCode::DLT:
+            return {{5, 1, 35, true}, {2, 1, 12, true}};
+        case GameCode::SSQ:
+            return {{6, 1, 33, true}, {1, 1, 16, true}};
+        case GameCode::D3:
+        case GameCode::P3:
+            return {{3, 0, 9, false}};
+        case GameCode::P5:
+            return {{5, 0, 9, false}};
+        case GameCode::X7C:
+            // Since the rule change of 2020 the seventh number is drawn from 0 to 14.
+            return {{6, 0, 9, false}, {1, 0, 14, false}};
+        case GameCode::L7C:
+            // The special number comes from the same drum as the seven basic ones.
+            return {{7, 1, 30, true}, {1, 1, 30, true}};
+        case GameCode::T22X5:
+            return {{5, 1, 22, true}};
+    }
+    return {};
+}
+
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// The year an issue names: YYNNN is 20YY, YYYYNNN is YYYY; 0 for other forms.
+int IssueYear(const std::string& issue) {
+    if (issue.size() == 5) return 2000 + std::stoi(issue.substr(0, 2));
+    if (issue.size() == 7) return std::stoi(issue.substr(0, 4));
+    return 0;
+}
 
 // The date of a row: "2025-10-14", "2025-10-14(二)" or "2025-10-14 21:15:00";
 // only the first ten characters count, and they must name a real day.
-bool ReadDate(const std::string& served, std::string& date) {
+bool ReadDate(const std::string& served, std::string& date, int& year, int& month, int& day) {
     if (served.size() < 10) return false;
     date = served.substr(0, 10);
     if (served.size() > 10 && served[10] != '(' && served[10] != ' ') return false;
-    int year = 0, month = 0, day = 0;
     for (size_t i : {4u, 7u})
         if (date[i] != '-') return false;
     for (size_t i = 0; i < 10; ++i)
@@ -110,6 +349,26 @@ bool ReadDate(const std::string& served, std::string& date) {
     if (year < 1990 || month < 1 || month > 12 || day < 1) return false;
     const int last = kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
     return day <= last;
+}
+
+// The draw's date must lie in the year its issue names, or in the first days
+// of the next (the last issue of a year can be drawn after New Year).
+constexpr int kTurnOfYearDays = 10;
+
+bool ReadRowDate(const std::string& served, FeedDraw& draw, std::string& error) {
+    int year = 0, month = 0, day = 0;
+    if (!ReadDate(served, draw.date, year, month, day)) {
+        error = "the date " + Quote(served) + " is not a real date";
+        return false;
+    }
+    const int issueYear = IssueYear(draw.issue);
+    if (issueYear != 0 && year != issueYear &&
+        !(year == issueYear + 1 && month == 1 && day <= kTurnOfYearDays)) {
+        error = "the date " + draw.date + " is not in the year of the issue (" +
+                std::to_string(issueYear) + ")";
+        return false;
+    }
+    return true;
 }
 
 // Checks the numbers of one row zone by zone; the tokens are decimal digits.
@@ -130,6 +389,7 @@ bool ReadNumbers(GameCode game, const std::vector<std::vector<std::string>>& zon
             return false;
         }
         if (game != GameCode::L7C) drum.clear();
+        int previous = -1;
         for (const std::string& token : tokens) {
             if (!AllDigits(token) || token.size() > 2) {
                 error = "number " + Quote(token) + " is not a number of one or two digits";
@@ -141,117 +401,268 @@ bool ReadNumbers(GameCode game, const std::vector<std::vector<std::string>>& zon
                         std::to_string(zone.high);
                 return false;
             }
-            if (zone.distinct && !drum.insert(value).second) {
+            if (zone.balls && !drum.insert(value).second) {
                 error = "number " + token + " drawn twice";
                 return false;
             }
+            if (zone.balls && value < previous) {
+                error = "number " + token + " after " + std::to_string(previous) +
+                        ": the feed writes a zone's balls in ascending order";
+                return false;
+            }
+            previous = value;
             numbers.push_back(value);
         }
     }
     return true;
 }
 
-// The welfare feed gives 3D's three digits with commas ("3,7,7"); a form
-// without them ("377") would mean the same.
-std::vector<std::string> WelfareMain(GameCode game, const std::string& red) {
-    if (game == GameCode::D3 && red.find(',') == std::string::npos && AllDigits(red)) {
-        std::vector<std::string> digits;
-        for (char c : red) digits.push_back(std::string(1, c));
-        return digits;
-    }
-    return Split(red, ',');
-}
-
-bool WelfareNameMatches(GameCode game, const std::string& name) {
-    if (name.empty()) return true;
-    switch (game) {
-        case GameCode::SSQ:
-            return name == "双色球";
-        case GameCode::D3:
-            return name.find("3D") != std::string::npos || name.find("3d") != std::string::npos;
-        case GameCode::L7C:
-            return name == "七乐彩";
-        default:
-            return false;
-    }
-}
-
 // The issue as served: digits, a string or (defensively) a number that lost
 // its leading zeros.
-bool ReadIssue(const json& row, const char* key, size_t digits, std::string& issue) {
-    auto it = row.find(key);
-    if (it == row.end()) return false;
-    if (it->is_string()) {
-        issue = Trim(it->get<std::string>());
-    } else if (it->is_number_unsigned() || it->is_number_integer()) {
-        issue = std::to_string(it->get<long long>());
-        if (issue.size() < digits && issue[0] != '-') issue.insert(0, digits - issue.size(), '0');
+bool ReadIssue(const Field& field, size_t digits, std::string& issue) {
+    if (field.kind == Field::Text) {
+        issue = Trim(field.text);
+    } else if (field.kind == Field::Integer && field.text[0] != '-') {
+        issue = field.text;
+        if (issue.size() < digits) issue.insert(0, digits - issue.size(), '0');
     } else {
         return false;
     }
     return AllDigits(issue) && issue.size() <= 9;
 }
 
-// One row of either feed. False with the reason when the row is unsound;
-// skipped is set (and true returned) for a row without a result yet.
-bool ReadRow(GameCode game, const FeedGameInfo& feed, const json& row, FeedDraw& draw,
-             bool& skipped, std::string& error) {
-    skipped = false;
-    if (!row.is_object()) {
-        error = "a row that is not an object";
-        return false;
-    }
-    const bool sports = feed.op == FeedOperator::Sports;
-    const char* issueKey = sports ? "lotteryDrawNum" : "code";
-    if (!ReadIssue(row, issueKey, feed.issueDigits, draw.issue)) {
-        error = std::string("a row without a sound issue (") + issueKey + ")";
-        return false;
-    }
-    const std::string where = "issue " + draw.issue + ": ";
+// A result field: a text, or nothing yet (missing, null or empty: the row is
+// left out). Any other kind is an answer the reader does not understand.
+enum class ResultField { Drawn, NotYet, WrongKind };
+ResultField ReadResult(const Field& field, std::string& text) {
+    if (Absent(field)) return ResultField::NotYet;
+    if (field.kind != Field::Text) return ResultField::WrongKind;
+    text = Trim(field.text);
+    return text.empty() ? ResultField::NotYet : ResultField::Drawn;
+}
 
-    std::vector<std::vector<std::string>> zones;
-    if (sports) {
-        if (Has(row, "lotteryGameNum")) {
-            const std::string served = Trim(Text(row, "lotteryGameNum"));
+// The rows of a list through one operator's row reader, refused whole at
+// the first unsound row.
+template <typename ReadRowFn>
+bool ReadRows(const std::vector<Row>& rows, FeedPage& page, std::string& error, ReadRowFn readRow) {
+    page.rows = rows.size();
+    for (const Row& row : rows) {
+        if (!row.isObject) {
+            error = "a row that is not an object";
+            return false;
+        }
+        FeedDraw draw;
+        bool skipped = false;
+        if (!readRow(row.fields, draw, skipped, error)) return false;
+        if (!skipped) page.draws.push_back(std::move(draw));
+    }
+    return true;
+}
+
+std::string KindName(const Field& field) {
+    switch (field.kind) {
+        case Field::Object:
+            return "an object";
+        case Field::Array:
+            return "a list";
+        case Field::Boolean:
+            return field.boolean ? "true" : "false";
+        case Field::Text:
+            return "a text";
+        case Field::Missing:
+            return "missing";
+        case Field::Null:
+            return "null";
+        default:
+            return "a number";
+    }
+}
+
+// ---- The sports lottery ---------------------------------------------------
+
+class CSportsReader {
+public:
+    CSportsReader(GameCode game, const FeedGameInfo& feed) : m_game(game), m_feed(feed) {}
+
+    bool Read(const Answer& answer, FeedPage& page, std::string& error) const {
+        if (!Succeeded(answer.root)) {
+            std::string message, code;
+            AsText(Get(answer.root, "errorMessage"), message);
+            AsText(Get(answer.root, "errorCode"), code);
+            error = "the feed refused: " + Quote(message) + " (errorCode " + Quote(code) + ")";
+            return false;
+        }
+        const Field& list = Get(answer.value, "list");
+        if (list.kind != Field::Array) {
+            error = "the feed's answer holds no list of draws (changed?)";
+            if (!Absent(list)) error += ": its list is " + KindName(list);
+            return false;
+        }
+        page.pageCount = PageCount(answer.value, "pages");
+        return ReadRows(answer.sportsRows, page, error,
+                        [this](const Fields& row, FeedDraw& draw, bool& skipped,
+                               std::string& rowError) { return Row(row, draw, skipped, rowError); });
+    }
+
+private:
+    // success true (or the text "true") and errorCode 0, where they are given.
+    static bool Succeeded(const Fields& root) {
+        const Field& success = Get(root, "success");
+        const bool ok = Absent(success) || (success.kind == Field::Boolean && success.boolean) ||
+                        (success.kind == Field::Text && Trim(success.text) == "true");
+        std::string code;
+        const Field& errorCode = Get(root, "errorCode");
+        return ok && (Absent(errorCode) || (AsText(errorCode, code) && Trim(code) == "0"));
+    }
+
+    bool Row(const Fields& row, FeedDraw& draw, bool& skipped, std::string& error) const {
+        skipped = false;
+        if (!ReadIssue(Get(row, "lotteryDrawNum"), m_feed.issueDigits, draw.issue)) {
+            error = "a row without a sound issue (lotteryDrawNum)";
+            return false;
+        }
+        const std::string where = "issue " + draw.issue + ": ";
+        std::string served;
+        const Field& gameNum = Get(row, "lotteryGameNum");
+        if (!Absent(gameNum)) {
+            AsText(gameNum, served);
+            served = Trim(served);
             if (!AllDigits(served) || served.size() > 9 ||
-                std::stoi(served) != std::stoi(feed.feedCode)) {
-                error =
-                    where + "the row belongs to game " + Quote(served) + ", not " + feed.feedCode;
+                std::stoi(served) != std::stoi(m_feed.feedCode)) {
+                error = where + "the row belongs to game " + Quote(served) + ", not " +
+                        m_feed.feedCode;
                 return false;
             }
         }
-        const std::string result = Trim(Text(row, "lotteryDrawResult"));
-        if (result.empty()) {
-            skipped = true;
-            return true;
+        std::string result;
+        switch (ReadResult(Get(row, "lotteryDrawResult"), result)) {
+            case ResultField::NotYet:
+                skipped = true;
+                return true;
+            case ResultField::WrongKind:
+                error = where + "its result (lotteryDrawResult) is " +
+                        KindName(Get(row, "lotteryDrawResult")) + ", not a text";
+                return false;
+            case ResultField::Drawn:
+                break;
         }
-        std::vector<std::string> tokens = Split(result, ' ');
+        const std::vector<std::string> tokens = Split(result, ' ');
         size_t wanted = 0;
-        for (const Zone& zone : Zones(game)) wanted += zone.count;
+        for (const Zone& zone : Zones(m_game)) wanted += zone.count;
         if (tokens.size() != wanted) {
             error = where + std::to_string(tokens.size()) + " numbers in " + Quote(result) +
                     " where " + std::to_string(wanted) + " belong";
             return false;
         }
         // The zones of a sports result follow one another in one list.
+        std::vector<std::vector<std::string>> zones;
         size_t at = 0;
-        for (const Zone& zone : Zones(game)) {
+        for (const Zone& zone : Zones(m_game)) {
             zones.emplace_back(tokens.begin() + at, tokens.begin() + at + zone.count);
             at += zone.count;
         }
-    } else {
-        if (!WelfareNameMatches(game, Trim(Text(row, "name")))) {
-            error = where + "the row belongs to game " + Quote(Text(row, "name"));
+        std::string numberError;
+        if (!ReadNumbers(m_game, zones, draw.numbers, numberError)) {
+            error = where + numberError;
             return false;
         }
-        const std::string red = Trim(Text(row, "red"));
-        if (red.empty()) {
-            skipped = true;
-            return true;
+        if (!AsText(Get(row, "lotteryDrawTime"), served)) served.clear();
+        if (!ReadRowDate(Trim(served), draw, error)) {
+            error = where + error;
+            return false;
         }
-        zones.push_back(WelfareMain(game, red));
-        const std::string blue = Trim(Text(row, "blue"));
-        if (Zones(game).size() > 1) {
+        return true;
+    }
+
+    GameCode m_game;
+    const FeedGameInfo& m_feed;
+};
+
+// ---- The welfare lottery --------------------------------------------------
+
+class CWelfareReader {
+public:
+    CWelfareReader(GameCode game, const FeedGameInfo& feed) : m_game(game), m_feed(feed) {}
+
+    bool Read(const Answer& answer, FeedPage& page, std::string& error) const {
+        // A refusal carries "status" instead of "state".
+        const Field& state = Get(answer.root, "state");
+        if (state.kind != Field::Integer || state.text != "0") {
+            std::string message;
+            AsText(Get(answer.root, "message"), message);
+            error = "the feed refused: " + Quote(message) +
+                    " (no draw data; the site may refuse automated reading)";
+            return false;
+        }
+        const Field& result = Get(answer.root, "result");
+        if (result.kind != Field::Array) {
+            error = "the feed's answer holds no list of draws (changed?)";
+            if (!Absent(result)) error += ": its result is " + KindName(result);
+            return false;
+        }
+        page.pageCount = PageCount(answer.root, "pageNum");
+        return ReadRows(answer.welfareRows, page, error,
+                        [this](const Fields& row, FeedDraw& draw, bool& skipped,
+                               std::string& rowError) { return Row(row, draw, skipped, rowError); });
+    }
+
+private:
+    bool NameMatches(const std::string& name) const {
+        if (name.empty()) return true;
+        switch (m_game) {
+            case GameCode::SSQ:
+                return name == "双色球";
+            case GameCode::D3:
+                return name.find("3D") != std::string::npos || name.find("3d") != std::string::npos;
+            case GameCode::L7C:
+                return name == "七乐彩";
+            default:
+                return false;
+        }
+    }
+
+    // 3D's three digits come with commas ("3,7,7"); a form without them
+    // ("377") means the same.
+    std::vector<std::string> MainNumbers(const std::string& red) const {
+        if (m_game == GameCode::D3 && red.find(',') == std::string::npos && AllDigits(red)) {
+            std::vector<std::string> digits;
+            for (char c : red) digits.push_back(std::string(1, c));
+            return digits;
+        }
+        return Split(red, ',');
+    }
+
+    bool Row(const Fields& row, FeedDraw& draw, bool& skipped, std::string& error) const {
+        skipped = false;
+        if (!ReadIssue(Get(row, "code"), m_feed.issueDigits, draw.issue)) {
+            error = "a row without a sound issue (code)";
+            return false;
+        }
+        const std::string where = "issue " + draw.issue + ": ";
+        std::string name;
+        if (!AsText(Get(row, "name"), name) || !NameMatches(Trim(name))) {
+            error = where + "the row belongs to game " + Quote(name);
+            return false;
+        }
+        std::string red, blue;
+        switch (ReadResult(Get(row, "red"), red)) {
+            case ResultField::NotYet:
+                skipped = true;
+                return true;
+            case ResultField::WrongKind:
+                error = where + "its numbers (red) are " + KindName(Get(row, "red")) +
+                        ", not a text";
+                return false;
+            case ResultField::Drawn:
+                break;
+        }
+        std::vector<std::vector<std::string>> zones{MainNumbers(red)};
+        const ResultField blueField = ReadResult(Get(row, "blue"), blue);
+        if (blueField == ResultField::WrongKind) {
+            error = where + "its blue number is " + KindName(Get(row, "blue")) + ", not a text";
+            return false;
+        }
+        if (Zones(m_game).size() > 1) {
             if (blue.empty()) {
                 error = where + "no blue number";
                 return false;
@@ -261,123 +672,114 @@ bool ReadRow(GameCode game, const FeedGameInfo& feed, const json& row, FeedDraw&
             error = where + "an extra number " + Quote(blue) + " that the game does not have";
             return false;
         }
+        std::string numberError;
+        if (!ReadNumbers(m_game, zones, draw.numbers, numberError)) {
+            error = where + numberError;
+            return false;
+        }
+        std::string served;
+        if (!AsText(Get(row, "date"), served)) served.clear();
+        if (!ReadRowDate(Trim(served), draw, error)) {
+            error = where + error;
+            return false;
+        }
+        return true;
     }
-    std::string numberError;
-    if (!ReadNumbers(game, zones, draw.numbers, numberError)) {
-        error = where + numberError;
-        return false;
-    }
-    const std::string served = Trim(Text(row, sports ? "lotteryDrawTime" : "date"));
-    if (!ReadDate(served, draw.date)) {
-        error = where + "the date " + Quote(served) + " is not a real date";
-        return false;
-    }
-    return true;
-}
 
-int PageCount(const json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end()) return 0;
-    if (it->is_number_integer() && it->get<long long>() > 0 && it->get<long long>() < 1000000)
-        return static_cast<int>(it->get<long long>());
-    return 0;
-}
+    GameCode m_game;
+    const FeedGameInfo& m_feed;
+};
 
 }  // namespace
 
 std::optional<FeedGameInfo> FeedGame(GameCode game) {
     switch (game) {
         case GameCode::DLT:
-            return FeedGameInfo{game, FeedOperator::Sports, "85", "", 5};
+            return FeedGameInfo{game, FeedOperator::Sports, "85", "", 5, 5};
         case GameCode::P3:
-            return FeedGameInfo{game, FeedOperator::Sports, "35", "", 5};
+            return FeedGameInfo{game, FeedOperator::Sports, "35", "", 5, 5};
         case GameCode::P5:
-            return FeedGameInfo{game, FeedOperator::Sports, "350133", "", 5};
+            return FeedGameInfo{game, FeedOperator::Sports, "350133", "", 5, 5};
         case GameCode::X7C:
-            return FeedGameInfo{game, FeedOperator::Sports, "04", "", 5};
+            return FeedGameInfo{game, FeedOperator::Sports, "04", "", 5, 5};
         case GameCode::SSQ:
-            return FeedGameInfo{game, FeedOperator::Welfare, "ssq", "ssq", 7};
+            return FeedGameInfo{game, FeedOperator::Welfare, "ssq", "ssq", 7, 5};
         case GameCode::D3:
-            return FeedGameInfo{game, FeedOperator::Welfare, "3d", "fc3d", 7};
+            return FeedGameInfo{game, FeedOperator::Welfare, "3d", "fc3d", 7, 7};
         case GameCode::L7C:
-            return FeedGameInfo{game, FeedOperator::Welfare, "qlc", "qlc", 7};
+            return FeedGameInfo{game, FeedOperator::Welfare, "qlc", "qlc", 7, 5};
         case GameCode::T22X5:
             return std::nullopt;
     }
     return std::nullopt;
 }
 
-bool ParseFeedPage(GameCode game, std::string_view body, FeedPage& page, std::string& error) {
+bool ParseFeedPage(GameCode game, std::string_view body, FeedPage& page, std::string& error,
+                   size_t maxRows) {
     page = FeedPage{};
     const std::optional<FeedGameInfo> feed = FeedGame(game);
     if (!feed) {
         error = "the game has no feed";
         return false;
     }
-    // A byte order mark and blanks before the JSON are harmless; a web page
-    // (a verification page of a firewall) is a refusal, not draw data.
-    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-    while (!body.empty() &&
-           (body[0] == ' ' || body[0] == '\t' || body[0] == '\r' || body[0] == '\n'))
-        body.remove_prefix(1);
-    if (body.empty()) {
-        error = "the feed sent an empty answer";
-        return false;
-    }
-    if (body[0] == '<') {
-        error = "the feed sent a web page instead of draw data (refused or changed)";
-        return false;
-    }
-    const json root = json::parse(body.begin(), body.end(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = "the feed's answer is not complete JSON (cut short or changed)";
-        return false;
-    }
+    Answer answer;
+    bool ok = WalkAnswer(body, maxRows, answer, error);
+    if (ok)
+        ok = feed->op == FeedOperator::Sports ? CSportsReader(game, *feed).Read(answer, page, error)
+                                              : CWelfareReader(game, *feed).Read(answer, page, error);
+    if (!ok) page = FeedPage{};
+    return ok;
+}
 
-    const json* list = nullptr;
-    if (feed->op == FeedOperator::Sports) {
-        const auto success = root.find("success");
-        const std::string code = Text(root, "errorCode");
-        if ((success != root.end() && !(success->is_boolean() && success->get<bool>())) ||
-            (Has(root, "errorCode") && code != "0")) {
-            error = "the feed refused: " + Quote(Text(root, "errorMessage")) + " (errorCode " +
-                    Quote(code) + ")";
-            return false;
-        }
-        const auto value = root.find("value");
-        if (value != root.end() && value->is_object()) {
-            const auto it = value->find("list");
-            if (it != value->end() && it->is_array()) list = &*it;
-            page.pageCount = PageCount(*value, "pages");
-        }
-    } else {
-        // A refusal of the welfare feed carries "status" instead of "state".
-        const auto state = root.find("state");
-        if (state == root.end() || !state->is_number_integer() || state->get<long long>() != 0) {
-            error = "the feed refused: " + Quote(Text(root, "message")) +
-                    " (no draw data; the site may refuse automated reading)";
-            return false;
-        }
-        const auto it = root.find("result");
-        if (it != root.end() && it->is_array()) list = &*it;
-        page.pageCount = PageCount(root, "pageNum");
-    }
-    if (!list) {
-        error = "the feed's answer holds no list of draws (changed?)";
-        return false;
-    }
+bool LooksLikeFeedAnswer(std::string_view body) {
+    body = SkipLead(body);
+    return !body.empty() && body[0] == '{';
+}
 
-    page.rows = list->size();
-    for (const json& row : *list) {
-        FeedDraw draw;
-        bool skipped = false;
-        if (!ReadRow(game, *feed, row, draw, skipped, error)) {
-            page = FeedPage{};
-            return false;
+std::optional<FeedOperator> AnswerOperator(std::string_view body) {
+    Answer answer;
+    std::string error;
+    // The envelope is all that counts here; the rows are read later.
+    if (!LooksLikeFeedAnswer(body) || !WalkAnswer(body, 1000000, answer, error))
+        return std::nullopt;
+    if (answer.root.count("value") || answer.root.count("success") ||
+        answer.root.count("errorCode"))
+        return FeedOperator::Sports;
+    if (answer.root.count("result") || answer.root.count("state")) return FeedOperator::Welfare;
+    return std::nullopt;
+}
+
+std::string ServerText(std::string_view text, size_t maxBytes) {
+    std::string out;
+    size_t i = 0;
+    bool cut = false;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // The length of a well-formed UTF-8 sequence starting here, 0 if none.
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length > 1 && (i + length > text.size() || (length == 2 && c < 0xC2))) length = 0;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
+        std::string piece;
+        if (length == 0) {
+            piece = "?";
+            length = 1;
+        } else if (length == 1) {
+            piece = c < 0x20 || c == 0x7F ? (c == '\r' || c == '\n' || c == '\t' ? " " : "?")
+                                           : std::string(1, static_cast<char>(c));
+        } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            piece = "?";  // the C1 control characters U+0080 to U+009F
+        } else {
+            piece = std::string(text.substr(i, length));
         }
-        if (!skipped) page.draws.push_back(std::move(draw));
+        if (out.size() + piece.size() > maxBytes) {
+            cut = true;
+            break;
+        }
+        out += piece;
+        i += length;
     }
-    return true;
+    return cut ? out + "..." : out;
 }
 
 std::string FeedDrawLine(GameCode game, const FeedDraw& draw) {

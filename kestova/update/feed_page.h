@@ -1,7 +1,8 @@
 // The operators' JSON result feeds as a source of draws: which operator serves
-// which game, and one page of a feed read and checked row by row into draws.
+// which game, and one answer of a feed read and checked row by row into draws.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ struct FeedGameInfo {
     const char* feedCode;  // sports gameNo ("85") or welfare name ("ssq")
     const char* pageName;  // the welfare results page of the game ("ssq", "fc3d", "qlc")
     size_t issueDigits;    // the issue as the feed serves it: 5 (sports) or 7 (welfare)
+    size_t tableDigits;    // the issue as the shipped table and draw file write it
 };
 std::optional<FeedGameInfo> FeedGame(GameCode game);
 
@@ -41,12 +43,27 @@ struct FeedPage {
     int pageCount = 0;            // pages the feed says it has; 0 when it does not say
 };
 
-// Reads one page of the game's feed. Every row must be sound (the game, the
-// count and range of its numbers, a real date, an issue of digits); a row with
-// an empty result is left out. False with the reason in error (UTF-8) when the
-// body is not a page of draws (a web page, a refusal, damaged JSON) or a row
-// fails; page is then empty.
-bool ParseFeedPage(GameCode game, std::string_view body, FeedPage& page, std::string& error);
+// Reads one answer of the game's feed. Every row must be sound (the game, the
+// count, range and order of its numbers, a real date in the year of its
+// issue, an issue of digits); a row with no result yet is left out. A page of
+// more than maxRows rows is refused: the server was asked for fewer. The
+// answer is read as a stream of fields, never built as a whole tree, so its
+// memory stays a small multiple of the rows kept. Raw control characters
+// inside its strings are read as the characters they are. False with the
+// reason in error (UTF-8, server text made safe to show) when the body is not
+// a page of draws (a web page, a refusal, damaged JSON) or a row fails; page
+// is then empty.
+bool ParseFeedPage(GameCode game, std::string_view body, FeedPage& page, std::string& error,
+                   size_t maxRows = 100000);
+
+// Whether a body is a JSON answer rather than a draw file (its first byte past
+// a byte order mark and blanks is '{'), and which operator's shape it has.
+bool LooksLikeFeedAnswer(std::string_view body);
+std::optional<FeedOperator> AnswerOperator(std::string_view body);
+
+// Text a server sent, fit to show: one line, control characters and broken
+// UTF-8 replaced by '?', cut to at most maxBytes at a character boundary.
+std::string ServerText(std::string_view text, size_t maxBytes = 120);
 
 // The draw as a line of the game's draw file, in the form the import reads
 // and the shipped files use: "26096 2026-08-22 04 06 08 10 14 04 05\n".

@@ -1,20 +1,22 @@
 // The feed side of the update: the source rule, the paging and its stops,
-// the issue form of the table, and the draw file written for the import.
+// the chain rule on what a feed lists, the holes and how each operator's
+// feed reaches them, and the storing of it all.
 #include "kestova/update/feed_update.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "common/gbk.h"
 #include "common/ini_file.h"
-#include "common/safe_write.h"
-#include "kestova/db/query.h"
+#include "kestova/update/draw_history.h"
+#include "kestova/update/draw_import.h"
 
 namespace kestova {
 
@@ -24,6 +26,9 @@ const char* const kDefaultWelfareFeed =
     "https://www.cwl.gov.cn/cwl_admin/front/cwlkj/search/kjxx/findDrawNotice";
 
 namespace {
+
+// A hole is filled from pages of this size on the welfare feed's issue range.
+constexpr int kRangePageSize = 100;
 
 std::string Setting(const CWorkingFolder& folder, const std::string& key,
                     const std::string& fallback) {
@@ -70,95 +75,9 @@ bool ToTableForm(const std::string& served, size_t form, std::string& issue) {
     return false;
 }
 
-FeedFetch Fetch(IFeedClient& client, GameCode game, const std::string& storedIssue, bool tail,
-                const FeedOptions& options,
-                const std::function<void(const std::string& url)>& onPage,
-                const CWorkingFolder& folder) {
-    FeedFetch fetch;
-    const std::optional<FeedGameInfo> feed = FeedGame(game);
-    if (!feed) {
-        fetch.error = std::string(Game(game).code) + " has no national feed";
-        return fetch;
-    }
-    const size_t form = storedIssue.size();
-    const long long stored = storedIssue.empty() ? 0 : std::stoll(storedIssue);
-    const std::string referer = FeedReferer(game, folder);
-
-    // The welfare site hands out its cookie on a page of its own before the
-    // feed answers; a failure here is left for the feed's own answer to show.
-    if (feed->op == FeedOperator::Welfare) {
-        std::string ignored;
-        const std::string home = Origin(FeedBase(feed->op, folder)) + "/";
-        if (onPage) onPage(home);
-        client.Get(home, "", "text/html,application/xhtml+xml", ignored);
-    }
-
-    std::vector<FeedDraw> newestFirst;
-    std::map<std::string, FeedDraw> seen;
-    bool reached = false, ended = false;
-    for (int pageNo = 1; pageNo <= options.maxPages; ++pageNo) {
-        if (pageNo > 1) client.Pause(options.pauseMs);
-        const std::string url = FeedPageUrl(game, pageNo, options.pageSize, folder);
-        if (onPage) onPage(url);
-        std::string body;
-        FeedPage page;
-        std::string error;
-        const std::string where = "page " + std::to_string(pageNo) + ": ";
-        if (!client.Get(url, referer, "application/json", body)) {
-            fetch.error = where + client.GetErrorText();
-            return fetch;
-        }
-        if (!ParseFeedPage(game, body, page, error)) {
-            fetch.error = where + error;
-            return fetch;
-        }
-        fetch.pagesRead = pageNo;
-        if (page.rows == 0) {
-            ended = true;
-            break;
-        }
-        for (FeedDraw& draw : page.draws) {
-            std::string issue;
-            if (!ToTableForm(draw.issue, form, issue) || issue.size() > 9) {
-                fetch.error = where + "issue " + draw.issue + " does not fit the table's form (" +
-                              std::to_string(form) + " digits)";
-                return fetch;
-            }
-            draw.issue = issue;
-            if (tail && std::stoll(issue) <= stored) {
-                reached = true;
-                continue;
-            }
-            // A draw published between two pages shifts the next page by a row.
-            auto known = seen.find(issue);
-            if (known != seen.end()) {
-                if (known->second == draw) continue;
-                fetch.error = where + "issue " + issue + " twice with different numbers";
-                return fetch;
-            }
-            seen.emplace(issue, draw);
-            newestFirst.push_back(draw);
-        }
-        if (reached) break;
-        if (page.pageCount > 0 && pageNo >= page.pageCount) {
-            ended = true;
-            break;
-        }
-    }
-    if (tail && !reached && !ended) {
-        fetch.error = storedIssue.empty()
-                          ? "the table holds no draw yet: import the shipped history first"
-                          : "more new draws than " + std::to_string(options.maxPages) +
-                                " pages hold; nothing was stored, so that no gap is left";
-        return fetch;
-    }
-    // The import adds the lines in the order of the file: oldest first, as the
-    // table fills. Sorted by issue, whatever order a page kept.
-    std::map<long long, FeedDraw> byIssue;
-    for (FeedDraw& draw : newestFirst) byIssue.emplace(std::stoll(draw.issue), std::move(draw));
-    for (auto& entry : byIssue) fetch.draws.push_back(std::move(entry.second));
-    fetch.ok = true;
-    return fetch;
+std::string RangeText(const IssueRange& hole, size_t digits) {
+    const std::string first = IssueText(hole.first, digits);
+    return hole.first == hole.last ? first : first + "-" + IssueText(hole.last, digits);
 }
 
 // The newest stored issue as the import sees it (the same query), as text.
@@ -181,6 +100,367 @@ bool StoredIssue(CAdoDatabase& db, GameCode game, std::string& issue, std::strin
         return false;
     }
     return true;
+}
+
+class CIssueSink : public IRowSink {
+public:
+    explicit CIssueSink(std::vector<Issue>& issues) : m_issues(issues) {}
+    bool OnRow(std::string_view row) override {
+        Issue issue;
+        if (ParseIssue(std::string(row), issue)) m_issues.push_back(issue);
+        return true;
+    }
+
+private:
+    std::vector<Issue>& m_issues;
+};
+
+// What the table holds: its newest issue as text, and every issue, ascending.
+struct TableState {
+    std::string newest;
+    std::vector<Issue> issues;
+};
+
+bool ReadTableState(CAdoDatabase& db, GameCode game, TableState& table, std::string& error) {
+    if (!StoredIssue(db, game, table.newest, error)) return false;
+    table.issues.clear();
+    CIssueSink sink(table.issues);
+    const CQueryResult result = Query(db, std::string("select qs from ") + Game(game).table, {}, sink);
+    if (!result.ok) {
+        error = "cannot read the stored issues: " + common::GbkToUtf8(result.errorText);
+        return false;
+    }
+    std::sort(table.issues.begin(), table.issues.end());
+    table.issues.erase(std::unique(table.issues.begin(), table.issues.end()), table.issues.end());
+    return true;
+}
+
+// The draws a feed listed in one run of its pages, by issue.
+class CListed {
+public:
+    explicit CListed(size_t form) : m_form(form) {}
+
+    // Adds a page's draws in the table's form. False with the reason when an
+    // issue does not fit the form or comes twice with different numbers.
+    bool Add(std::vector<FeedDraw>& draws, std::string& error) {
+        for (FeedDraw& draw : draws) {
+            std::string issueText;
+            Issue issue;
+            if (!ToTableForm(draw.issue, m_form, issueText) || !ParseIssue(issueText, issue)) {
+                error = "issue " + draw.issue + " does not fit the table's form (" +
+                        std::to_string(m_form) + " digits)";
+                return false;
+            }
+            draw.issue = issueText;
+            // A draw published between two pages shifts the next page by a row.
+            auto known = m_draws.find(issue);
+            if (known != m_draws.end()) {
+                if (known->second == draw) continue;
+                error = "issue " + issueText + " twice with different numbers";
+                return false;
+            }
+            m_draws.emplace(issue, draw);
+        }
+        return true;
+    }
+    std::vector<Issue> Issues() const {
+        std::vector<Issue> issues;
+        for (const auto& entry : m_draws) issues.push_back(entry.first);
+        return issues;
+    }
+    // The draws strictly between low and high, ascending.
+    std::vector<FeedDraw> Between(const Issue& low, const Issue* high) const {
+        std::vector<FeedDraw> draws;
+        for (auto it = m_draws.upper_bound(low); it != m_draws.end(); ++it) {
+            if (high && !(it->first < *high)) break;
+            draws.push_back(it->second);
+        }
+        return draws;
+    }
+    bool Empty() const { return m_draws.empty(); }
+    const Issue& Oldest() const { return m_draws.begin()->first; }
+    const Issue& Newest() const { return m_draws.rbegin()->first; }
+    bool Has(const Issue& issue) const { return m_draws.count(issue) != 0; }
+    void Clear() { m_draws.clear(); }
+
+private:
+    size_t m_form;
+    std::map<Issue, FeedDraw> m_draws;
+};
+
+// The requests of one game's update: the page budget, the pause between
+// two requests, the stop question and the time limit, each page's caption.
+class CFeedSession {
+public:
+    CFeedSession(IFeedClient& client, GameCode game, const FeedOptions& options,
+                 const CWorkingFolder& folder, std::function<void(const std::string&)> onPage)
+        : m_client(client),
+          m_game(game),
+          m_feed(*FeedGame(game)),
+          m_options(options),
+          m_folder(folder),
+          m_onPage(std::move(onPage)),
+          m_start(std::chrono::steady_clock::now()) {}
+
+    // The welfare site hands out its cookie on a page of its own before its
+    // feed answers. A site that does not answer at all ends the update here;
+    // an answer with an error status is left for the feed's own answer to show.
+    bool WarmUp(std::string& error) {
+        if (m_feed.op != FeedOperator::Welfare) return true;
+        const std::string home = Origin(FeedBase(m_feed.op, m_folder)) + "/";
+        if (m_onPage) m_onPage(home);
+        std::string ignored;
+        ++m_requests;
+        if (m_client.Get(home, "", "text/html,application/xhtml+xml", ignored) ||
+            m_client.GetLastStatus() != 0)
+            return true;
+        error = "the welfare site's home page " + home + " failed: " + m_client.GetErrorText();
+        return false;
+    }
+
+    bool BudgetLeft() const { return m_pages < m_options.maxPages; }
+    const CWorkingFolder& Folder() const { return m_folder; }
+    int Pages() const { return m_pages; }
+    const FeedOptions& Options() const { return m_options; }
+
+    // One page. label names it in an error ("page 2: ").
+    bool Read(const std::string& url, const std::string& label, size_t maxRows, FeedPage& page,
+              std::string& error) {
+        if (!BudgetLeft()) {
+            error = "no request left of the " + std::to_string(m_options.maxPages) +
+                    " one update makes";
+            return false;
+        }
+        if (m_options.stopRequested && m_options.stopRequested()) {
+            error = "stopped before " + label.substr(0, label.size() - 2);
+            return false;
+        }
+        const auto elapsed = std::chrono::steady_clock::now() - m_start;
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() >
+            m_options.updateTimeLimitMs) {
+            error = "the update took longer than " +
+                    std::to_string(m_options.updateTimeLimitMs / 1000) + " s; stopped before " +
+                    label.substr(0, label.size() - 2);
+            return false;
+        }
+        if (m_requests > 0) m_client.Pause(m_options.pauseMs);
+        ++m_requests;
+        ++m_pages;
+        if (m_onPage) m_onPage(url);
+        std::string body;
+        if (!m_client.Get(url, FeedReferer(m_game, m_folder), "application/json", body)) {
+            error = label + m_client.GetErrorText();
+            return false;
+        }
+        if (!ParseFeedPage(m_game, body, page, error, maxRows)) {
+            error = label + error;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    IFeedClient& m_client;
+    GameCode m_game;
+    FeedGameInfo m_feed;
+    FeedOptions m_options;
+    const CWorkingFolder& m_folder;
+    std::function<void(const std::string&)> m_onPage;
+    std::chrono::steady_clock::time_point m_start;
+    int m_requests = 0;
+    int m_pages = 0;
+};
+
+std::string WhatToDo(GameCode game) {
+    return std::string("read more pages (kestova-cli update ") + Game(game).code +
+           " --pages N) or take the draws from the draw-file site ([Update] BaseUrl)";
+}
+
+// Pages newest first until the new draws are known to continue the newest
+// stored issue, or to break from it. newDraws: those newer than it.
+bool ReadNewDraws(CFeedSession& session, GameCode game, const TableState& table,
+                  std::vector<FeedDraw>& newDraws, std::string& error) {
+    const FeedOptions& options = session.Options();
+    const size_t form = table.newest.size();
+    Issue stored;
+    const bool storedSound = ParseIssue(table.newest, stored);
+    CListed listed(form);
+    bool ended = false, outOfPages = false;
+    for (int pageNo = 1;; ++pageNo) {
+        if (!session.BudgetLeft()) {
+            outOfPages = true;
+            break;
+        }
+        FeedPage page;
+        const std::string label = "page " + std::to_string(pageNo) + ": ";
+        if (!session.Read(FeedPageUrl(game, pageNo, options.pageSize, session.Folder()), label,
+                          static_cast<size_t>(options.pageSize), page, error))
+            return false;
+        if (page.rows == 0) {
+            ended = true;
+            break;
+        }
+        if (!listed.Add(page.draws, error)) {
+            error = label + error;
+            return false;
+        }
+        if (!table.newest.empty() && !storedSound) {
+            error = "the newest stored issue " + table.newest +
+                    " is not an issue of 5 or 7 digits";
+            return false;
+        }
+        if (storedSound && !listed.Empty() &&
+            (!(stored < listed.Oldest()) || listed.Oldest() == NextInYear(stored)))
+            break;
+        if (page.pageCount > 0 && pageNo >= page.pageCount) {
+            ended = true;
+            break;
+        }
+    }
+    if (table.newest.empty()) {
+        error = "the table holds no draw yet: import the shipped history first";
+        return false;
+    }
+    Issue firstMissing;
+    if (!ChainHolds(stored, listed.Issues(), firstMissing)) {
+        const std::string why =
+            outOfPages ? "more new draws than " + std::to_string(options.maxPages) +
+                             " pages hold, and the feed has not yet listed issue " +
+                             IssueText(firstMissing, form)
+            : ended ? "the feed ends without issue " + IssueText(firstMissing, form)
+                    : "the feed skips issue " + IssueText(firstMissing, form);
+        error = why + " (the newest stored is " + table.newest +
+                "); nothing was stored, so that no gap is left: " + WhatToDo(game);
+        return false;
+    }
+    newDraws = listed.Between(stored, nullptr);
+    return true;
+}
+
+// One hole between the stored issues before and after it.
+struct Hole {
+    IssueRange range;
+    Issue before, after;
+};
+
+// Whether the draws listed fill the hole whole under the chain rule, from
+// the stored issue before it to the one after it.
+bool Fills(const CListed& listed, const Hole& hole, size_t form, std::vector<FeedDraw>& fill,
+           std::string& why) {
+    Issue firstMissing;
+    const std::vector<Issue> issues = listed.Issues();
+    const bool inside = !listed.Between(hole.before, &hole.after).empty();
+    if (!ChainHolds(hole.before, issues, firstMissing, &hole.after) || !listed.Has(hole.after)) {
+        why = inside ? "the feed lacks issue " + IssueText(firstMissing, form) + " too"
+                     : "the feed does not hold it";
+        return false;
+    }
+    fill = listed.Between(hole.before, &hole.after);
+    return true;
+}
+
+// The welfare feed answers an issue range directly.
+bool FillFromRange(CFeedSession& session, GameCode game, const Hole& hole, size_t form,
+                   std::vector<FeedDraw>& fill, std::string& why) {
+    CListed listed(form);
+    for (int pageNo = 1; session.BudgetLeft(); ++pageNo) {
+        FeedPage page;
+        if (!session.Read(FeedRangeUrl(game, hole.before, hole.after, pageNo, kRangePageSize,
+                                       session.Folder()),
+                          "page " + std::to_string(pageNo) + " of the issue range: ",
+                          kRangePageSize, page, why))
+            return false;
+        if (!listed.Add(page.draws, why)) return false;
+        if (page.rows < static_cast<size_t>(kRangePageSize) ||
+            (page.pageCount > 0 && pageNo >= page.pageCount))
+            break;
+    }
+    return Fills(listed, hole, form, fill, why);
+}
+
+// The sports feed is paged back: the page is computed from how many draws
+// are newer than the hole, then the neighbours are read until the run of
+// pages holds the stored issues on both sides of it.
+bool FillByPaging(CFeedSession& session, GameCode game, const Hole& hole, size_t form,
+                  long long newerDraws, std::vector<FeedDraw>& fill, std::string& why) {
+    const int pageSize = session.Options().pageSize;
+    CListed listed(form);
+    bool endReached = false;
+    auto read = [&](int pageNo) {
+        FeedPage page;
+        if (!session.Read(FeedPageUrl(game, pageNo, pageSize, session.Folder()),
+                          "page " + std::to_string(pageNo) + ": ", static_cast<size_t>(pageSize),
+                          page, why))
+            return false;
+        if (page.rows == 0) endReached = true;
+        return listed.Add(page.draws, why);
+    };
+    const int first = static_cast<int>(std::min<long long>(newerDraws / pageSize + 1, 1000000));
+    int low = first, high = first;
+    if (!read(first)) return false;
+    // Past the feed's end (it holds fewer draws than counted): newer pages.
+    while (listed.Empty() && low > 1 && session.BudgetLeft())
+        if (!read(--low)) return false;
+    high = std::max(high, low);
+    while (!listed.Empty() && session.BudgetLeft()) {
+        if (hole.before < listed.Oldest() && !endReached) {
+            if (!read(++high)) return false;
+        } else if (listed.Newest() < hole.after && low > 1) {
+            if (!read(--low)) return false;
+        } else {
+            break;
+        }
+    }
+    return Fills(listed, hole, form, fill, why);
+}
+
+// The holes the feed can reach, newest first, while requests are left.
+void FillHoles(CFeedSession& session, GameCode game, const TableState& table,
+               const std::vector<FeedDraw>& newDraws, FeedUpdate& update) {
+    const size_t form = table.newest.size();
+    const std::vector<IssueRange> ranges = FindHoles(table.issues);
+    const bool welfare = FeedGame(game)->op == FeedOperator::Welfare;
+    long long missingNewer = 0;
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+        Hole hole{*it, {}, {}};
+        hole.before = *(std::lower_bound(table.issues.begin(), table.issues.end(), it->first) - 1);
+        hole.after = *std::upper_bound(table.issues.begin(), table.issues.end(), it->last);
+        const long long storedNewer =
+            table.issues.end() - std::upper_bound(table.issues.begin(), table.issues.end(), it->last);
+        const long long size = it->first.year == it->last.year && it->last.number != kEndOfYear
+                                   ? it->last.number - it->first.number + 1
+                                   : hole.after.number;
+        std::vector<FeedDraw> fill;
+        std::string why;
+        bool filled = false;
+        if (!session.BudgetLeft())
+            why = "no request left of the " + std::to_string(session.Options().maxPages) +
+                  " one update makes (kestova-cli update " + Game(game).code + " --pages N)";
+        else if (welfare)
+            filled = FillFromRange(session, game, hole, form, fill, why);
+        else
+            filled = FillByPaging(session, game, hole, form,
+                                  storedNewer + static_cast<long long>(newDraws.size()) +
+                                      missingNewer + size - 1,
+                                  fill, why);
+        missingNewer += size;
+        if (filled) {
+            update.draws.insert(update.draws.end(), fill.begin(), fill.end());
+            update.fillsHoles = true;
+        } else {
+            update.holesLeft.push_back(RangeText(*it, form) + ": " + why);
+        }
+    }
+}
+
+bool LessByIssue(const FeedDraw& a, const FeedDraw& b) {
+    return a.issue.size() != b.issue.size() ? a.issue.size() < b.issue.size() : a.issue < b.issue;
+}
+
+std::vector<std::string> DrawLines(GameCode game, const std::vector<FeedDraw>& draws) {
+    std::vector<std::string> lines;
+    for (const FeedDraw& draw : draws) lines.push_back(FeedDrawLine(game, draw));
+    return lines;
 }
 
 }  // namespace
@@ -207,6 +487,22 @@ SourceChoice ChooseSource(GameCode game, const CWorkingFolder& folder) {
                    : SourceChoice{UpdateSource::NoSource, noFeed};
 }
 
+bool SettingsReadable(const CWorkingFolder& folder, std::string& error) {
+    const std::string path = folder.SettingsFile();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char byte = 0;
+    const bool readable = fd >= 0 && ::read(fd, &byte, 1) >= 0;
+    const int reason = errno;
+    if (fd >= 0) ::close(fd);
+    if (readable) return true;
+    error = "cannot read " + path + " (" + std::strerror(reason) +
+            "): nothing was updated, so that the built-in feed addresses do not replace its "
+            "settings";
+    return false;
+}
+
 std::string FeedPageUrl(GameCode game, int pageNo, int pageSize, const CWorkingFolder& folder) {
     const std::optional<FeedGameInfo> feed = FeedGame(game);
     if (!feed) return "";
@@ -225,6 +521,19 @@ std::string FeedPageUrl(GameCode game, int pageNo, int pageSize, const CWorkingF
     return url;
 }
 
+std::string FeedRangeUrl(GameCode game, const Issue& first, const Issue& last, int pageNo,
+                         int pageSize, const CWorkingFolder& folder) {
+    const std::optional<FeedGameInfo> feed = FeedGame(game);
+    if (!feed || feed->op != FeedOperator::Welfare) return "";
+    std::string url = FeedBase(feed->op, folder);
+    url += url.find('?') == std::string::npos ? "?" : "&";
+    url += std::string("name=") + feed->feedCode + "&issueCount=&issueStart=" +
+           IssueText(first, 7) + "&issueEnd=" + IssueText(last, 7) +
+           "&dayStart=&dayEnd=&pageNo=" + std::to_string(pageNo) +
+           "&pageSize=" + std::to_string(pageSize) + "&week=&systemType=PC";
+    return url;
+}
+
 std::string FeedReferer(GameCode game, const CWorkingFolder& folder) {
     const std::optional<FeedGameInfo> feed = FeedGame(game);
     if (!feed) return "";
@@ -232,54 +541,148 @@ std::string FeedReferer(GameCode game, const CWorkingFolder& folder) {
     return Origin(FeedBase(feed->op, folder)) + "/ygkj/wqkjgg/" + feed->pageName + "/";
 }
 
-FeedFetch FetchNewDraws(IFeedClient& client, GameCode game, const std::string& storedIssue,
-                        const FeedOptions& options,
-                        const std::function<void(const std::string& url)>& onPage,
-                        const CWorkingFolder& folder) {
-    return Fetch(client, game, storedIssue, true, options, onPage, folder);
-}
-
 FeedFetch FetchFeedPages(IFeedClient& client, GameCode game, const FeedOptions& options,
-                         const CWorkingFolder& folder) {
-    return Fetch(client, game, "", false, options, {}, folder);
+                         size_t issueDigits, const CWorkingFolder& folder) {
+    FeedFetch fetch;
+    if (!FeedGame(game)) {
+        fetch.error = std::string(Game(game).code) + " has no national feed";
+        return fetch;
+    }
+    CFeedSession session(client, game, options, folder, {});
+    if (!session.WarmUp(fetch.error)) return fetch;
+    CListed listed(issueDigits);
+    for (int pageNo = 1; session.BudgetLeft(); ++pageNo) {
+        FeedPage page;
+        const std::string label = "page " + std::to_string(pageNo) + ": ";
+        if (!session.Read(FeedPageUrl(game, pageNo, options.pageSize, folder), label,
+                          static_cast<size_t>(options.pageSize), page, fetch.error))
+            return fetch;
+        fetch.pagesRead = pageNo;
+        if (page.rows == 0) break;
+        if (!listed.Add(page.draws, fetch.error)) {
+            fetch.error = label + fetch.error;
+            return fetch;
+        }
+        if (page.pageCount > 0 && pageNo >= page.pageCount) break;
+    }
+    fetch.draws = listed.Between(Issue{}, nullptr);
+    fetch.ok = true;
+    return fetch;
 }
 
-bool WriteFeedDrawFile(GameCode game, const std::vector<FeedDraw>& draws, const std::string& path,
-                       std::string& error) {
-    std::string bytes;
-    for (const FeedDraw& draw : draws) bytes += FeedDrawLine(game, draw);
+FeedUpdate FetchFeedUpdate(CAdoDatabase& db, IProgress& progress, const CWorkingFolder& folder,
+                           IFeedClient& client, GameCode game, const FeedOptions& options) {
+    FeedUpdate update;
+    update.url = FeedPageUrl(game, 1, options.pageSize, folder);
+    if (!FeedGame(game)) {
+        update.error = std::string(Game(game).code) + " has no national feed";
+        return update;
+    }
+    TableState table;
+    if (!ReadTableState(db, game, table, update.error)) return update;
 
-    namespace fs = std::filesystem;
-    fs::path target(path);
-    fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    std::string why;
-    if (!common::ReplaceFileContents(path, bytes, &why)) {
-        error = "cannot write " + path + ": " + why.substr(why.rfind(": ") + 2);
+    const std::string saved = progress.GetCaption();
+    CFeedSession session(client, game, options, folder, [&](const std::string& page) {
+        progress.SetCaption(common::Gbk("正在下载 ") + page);
+    });
+    std::vector<FeedDraw> newDraws;
+    if (session.WarmUp(update.error) &&
+        ReadNewDraws(session, game, table, newDraws, update.error)) {
+        update.draws = newDraws;
+        FillHoles(session, game, table, newDraws, update);
+        std::sort(update.draws.begin(), update.draws.end(), LessByIssue);
+        update.ok = true;
+    }
+    progress.SetCaption(saved);
+    return update;
+}
+
+bool StoreFeedUpdate(CAdoDatabase& db, GameCode game, const FeedUpdate& update,
+                     const CWorkingFolder& folder, IProgress& progress, IMessageSink& messages,
+                     IQueryObserver* observer, std::string& error) {
+    const std::vector<std::string> lines = DrawLines(game, update.draws);
+    if (!KeepDrawFileWhole(db, game, folder.DrawFile(game), lines, error)) return false;
+    if (!StoreDrawLines(db, game, lines, update.fillsHoles, progress, messages, observer)) {
+        error = "the database refused the new draws; none was stored";
         return false;
     }
     return true;
 }
 
-bool FetchFeedDrawFile(CAdoDatabase& db, IProgress& progress, const CWorkingFolder& folder,
-                       IFeedClient& client, GameCode game, const FeedOptions& options,
-                       std::string& url, std::string& error) {
-    url = FeedPageUrl(game, 1, options.pageSize, folder);
-    std::string stored;
-    if (!StoredIssue(db, game, stored, error)) return false;
-
-    const std::string saved = progress.GetCaption();
-    FeedFetch fetch = FetchNewDraws(
-        client, game, stored, options,
-        [&](const std::string& page) { progress.SetCaption(common::Gbk("正在下载 ") + page); },
-        folder);
-    progress.SetCaption(saved);
-    if (!fetch.ok) {
-        error = fetch.error;
+bool ImportFeedAnswer(CAdoDatabase& db, GameCode game, std::string_view body,
+                      const CWorkingFolder& folder, IProgress& progress, IMessageSink& messages,
+                      IQueryObserver* observer, int& stored, std::string& error) {
+    stored = 0;
+    const std::optional<FeedGameInfo> feed = FeedGame(game);
+    const std::optional<FeedOperator> op = AnswerOperator(body);
+    if (!feed) {
+        error = std::string(Game(game).code) + " has no national feed whose answer could be read";
         return false;
     }
-    return WriteFeedDrawFile(game, fetch.draws, folder.DrawFile(game), error);
+    if (op && *op != feed->op) {
+        error = std::string("the file is an answer of the ") +
+                (*op == FeedOperator::Sports ? "sports" : "welfare") + " lottery's feed, not of " +
+                Game(game).code + "'s";
+        return false;
+    }
+    FeedPage page;
+    if (!ParseFeedPage(game, body, page, error)) return false;
+    TableState table;
+    if (!ReadTableState(db, game, table, error)) return false;
+    CListed listed(table.newest.empty() ? feed->tableDigits : table.newest.size());
+    if (!listed.Add(page.draws, error)) return false;
+
+    FeedUpdate update;
+    Issue firstMissing;
+    if (table.newest.empty()) {
+        // Nothing to continue: the answer's own draws must run on without a hole.
+        if (!listed.Empty() && !ChainHolds(listed.Oldest(), listed.Issues(), firstMissing)) {
+            error = "the answer skips issue " + IssueText(firstMissing, feed->tableDigits) +
+                    "; nothing was stored";
+            return false;
+        }
+        update.draws = listed.Between(Issue{}, nullptr);
+    } else {
+        Issue newest;
+        if (!ParseIssue(table.newest, newest)) {
+            error = "the newest stored issue " + table.newest + " is not an issue of 5 or 7 digits";
+            return false;
+        }
+        if (!ChainHolds(newest, listed.Issues(), firstMissing)) {
+            error = "the answer does not continue the newest stored issue " + table.newest +
+                    ": issue " + IssueText(firstMissing, table.newest.size()) +
+                    " is missing; nothing was stored, so that no gap is left";
+            return false;
+        }
+        update.draws = listed.Between(newest, nullptr);
+        for (const IssueRange& range : FindHoles(table.issues)) {
+            Hole hole{range, {}, {}};
+            hole.before =
+                *(std::lower_bound(table.issues.begin(), table.issues.end(), range.first) - 1);
+            hole.after = *std::upper_bound(table.issues.begin(), table.issues.end(), range.last);
+            std::vector<FeedDraw> fill;
+            std::string why;
+            if (Fills(listed, hole, table.newest.size(), fill, why)) {
+                update.draws.insert(update.draws.end(), fill.begin(), fill.end());
+                update.fillsHoles = true;
+            }
+        }
+        std::sort(update.draws.begin(), update.draws.end(), LessByIssue);
+    }
+    if (update.draws.empty()) return true;
+    if (!StoreFeedUpdate(db, game, update, folder, progress, messages, observer, error))
+        return false;
+    stored = static_cast<int>(update.draws.size());
+    return true;
+}
+
+bool TableHoles(CAdoDatabase& db, GameCode game, std::vector<IssueRange>& holes, size_t& digits,
+                std::string& error) {
+    TableState table;
+    if (!ReadTableState(db, game, table, error)) return false;
+    digits = table.newest.size();
+    holes = FindHoles(table.issues);
+    return true;
 }
 
 }  // namespace kestova

@@ -1,18 +1,22 @@
 // New draws from the operators' feeds: which source each game uses, reading
-// the feed newest-first until the newest stored issue, and writing what is
-// new into the game's draw file for the unchanged import.
+// the feed newest-first until the new draws continue the newest stored issue
+// without a hole, filling the holes of the table that the feed can reach,
+// and storing all of it into the draw file and the table.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kestova/db/ado_database.h"
 #include "kestova/db/feedback.h"
 #include "kestova/db/games.h"
+#include "kestova/db/query.h"
 #include "kestova/db/working_folder.h"
 #include "kestova/update/feed_client.h"
 #include "kestova/update/feed_page.h"
+#include "kestova/update/issue_chain.h"
 
 namespace kestova {
 
@@ -38,22 +42,34 @@ struct SourceChoice {
 // overrides it for one game.
 SourceChoice ChooseSource(GameCode game, const CWorkingFolder& folder = CWorkingFolder());
 
-// Paging of one feed update: rows per page, pages per press at most, and the
-// pause between two pages.
+// Whether the folder's Kestova.ini can be read: a missing one can (the
+// defaults hold); one that is there but unreadable cannot, and an update must
+// not fall back to the built-in addresses then. False with the reason (UTF-8).
+bool SettingsReadable(const CWorkingFolder& folder, std::string& error);
+
+// Paging of one game's feed update: rows per page, requests per update at
+// most (the new draws and the holes together), the pause between two
+// requests, the time one game's update may take, and a question asked
+// before each request: true stops the update there (a window's stop button).
 struct FeedOptions {
     int pageSize = 30;
     int maxPages = 10;
     int pauseMs = 2000;
+    long updateTimeLimitMs = 600000;
+    std::function<bool()> stopRequested;
 };
 
 // The address of one page of the game's feed, from the settings.
 std::string FeedPageUrl(GameCode game, int pageNo, int pageSize,
                         const CWorkingFolder& folder = CWorkingFolder());
+// The welfare feed's page of the issues first to last (both included).
+std::string FeedRangeUrl(GameCode game, const Issue& first, const Issue& last, int pageNo,
+                         int pageSize, const CWorkingFolder& folder = CWorkingFolder());
 // The Referer sent with it: the operator's results page.
 std::string FeedReferer(GameCode game, const CWorkingFolder& folder = CWorkingFolder());
 
-// What one feed read brought: the draws (oldest first, the issue in the form
-// asked for) or the reason it failed (UTF-8).
+// What a plain read of a feed brought: the draws (oldest first, the issue in
+// the form asked for) or the reason it failed (UTF-8).
 struct FeedFetch {
     bool ok = false;
     std::string error;
@@ -61,31 +77,53 @@ struct FeedFetch {
     int pagesRead = 0;
 };
 
-// Reads pages newest-first until an issue at or below storedIssue (the
-// newest stored issue, as text; empty for an empty table), the end of the
-// list or the feed's page count. Issues are turned into the form of
-// storedIssue (5 or 7 digits). More new draws than options.maxPages pages
-// hold is a failure, as storing only the newest would leave a gap for ever.
-// onPage is called with each page's address before it is fetched.
-FeedFetch FetchNewDraws(IFeedClient& client, GameCode game, const std::string& storedIssue,
-                        const FeedOptions& options,
-                        const std::function<void(const std::string& url)>& onPage = {},
-                        const CWorkingFolder& folder = CWorkingFolder());
-
-// The first pages of a feed as served, whatever is stored (kestova-cli feed).
+// The first pages of a feed as served, whatever is stored (kestova-cli
+// feed), the issues in the form of issueDigits (5 or 7).
 FeedFetch FetchFeedPages(IFeedClient& client, GameCode game, const FeedOptions& options,
-                         const CWorkingFolder& folder = CWorkingFolder());
+                         size_t issueDigits, const CWorkingFolder& folder = CWorkingFolder());
 
-// Writes the draws as the game's draw file at path, replacing it only once
-// the whole file is on disk. False with the reason in error.
-bool WriteFeedDrawFile(GameCode game, const std::vector<FeedDraw>& draws, const std::string& path,
-                       std::string& error);
+// One game's feed update, read and checked, not yet stored.
+struct FeedUpdate {
+    bool ok = false;
+    std::string url;                     // the first page's address (as the settings give it)
+    std::string error;                   // UTF-8, when !ok
+    std::vector<FeedDraw> draws;         // new and hole-filling draws, table's form, ascending
+    bool fillsHoles = false;             // some draws are older than the newest stored
+    std::vector<std::string> holesLeft;  // UTF-8, "04006-04007: why it was not filled"
+};
 
-// One game's feed update up to the import: reads the newest stored issue,
-// fetches with the caption "正在下载 <page address>" per page, and writes
-// the draw file. False (draw file and table untouched) with url and error set.
-bool FetchFeedDrawFile(CAdoDatabase& db, IProgress& progress, const CWorkingFolder& folder,
-                       IFeedClient& client, GameCode game, const FeedOptions& options,
-                       std::string& url, std::string& error);
+// Reads the newest stored issue and the table's holes, then the feed with the
+// caption "正在下载 <page address>" per request: newest first until the new
+// draws continue the newest stored issue without a hole (the chain rule of
+// issue_chain.h: a page's count or an older row proves nothing by itself),
+// then the pages that hold the holes, newest hole first, while requests are
+// left. ok false (nothing to store) when the new draws do not continue the
+// stored ones: the error names the first missing issue and what to do.
+FeedUpdate FetchFeedUpdate(CAdoDatabase& db, IProgress& progress, const CWorkingFolder& folder,
+                           IFeedClient& client, GameCode game, const FeedOptions& options);
+
+// Stores what FetchFeedUpdate brought: first into the game's draw file (which
+// then holds every draw of the table too), then into the table in one
+// transaction, with the import's captions. False with the reason (UTF-8);
+// a refused row was told to messages and nothing was stored in the table.
+bool StoreFeedUpdate(CAdoDatabase& db, GameCode game, const FeedUpdate& update,
+                     const CWorkingFolder& folder, IProgress& progress, IMessageSink& messages,
+                     IQueryObserver* observer, std::string& error);
+
+// A feed answer saved from a browser, as a source of draws: recognised by
+// its content, read with the same checks as a page from the feed, issues in
+// the table's form. The draws newer than the newest stored must continue it
+// under the chain rule; older ones are stored where they fill a hole whole.
+// Stored as StoreFeedUpdate stores. False with the reason (UTF-8), nothing
+// stored; stored counts the draws added.
+bool ImportFeedAnswer(CAdoDatabase& db, GameCode game, std::string_view body,
+                      const CWorkingFolder& folder, IProgress& progress, IMessageSink& messages,
+                      IQueryObserver* observer, int& stored, std::string& error);
+
+// The holes of the game's table by the chain rule, oldest first; digits is
+// the length of the newest stored issue (0 for an empty table). False with
+// the reason (UTF-8).
+bool TableHoles(CAdoDatabase& db, GameCode game, std::vector<IssueRange>& holes, size_t& digits,
+                std::string& error);
 
 }  // namespace kestova

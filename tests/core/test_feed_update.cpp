@@ -167,21 +167,23 @@ TEST_F(FeedUpdateTest, FirstUpdateAddsTheTwoNewDraws) {
 
     const auto failures = UpdateGame(GameCode::DLT);
     EXPECT_TRUE(failures.empty()) << failures[0].error;
-    EXPECT_EQ(ReadFileBytes("draws/dlt.txt"),
-              "26096 2026-08-24 01 05 12 28 35 02 07\n26097 2026-08-26 02 08 15 21 34 03 09\n");
+    // The draw file holds the whole history the table holds, not only the new draws.
+    const std::string wholeFile =
+        std::string(kStoredDlt) +
+        "26096 2026-08-24 01 05 12 28 35 02 07\n26097 2026-08-26 02 08 15 21 34 03 09\n";
+    EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), wholeFile);
     EXPECT_EQ(Issues("dlt"),
               "26094 2026-08-19\n26095 2026-08-22\n26096 2026-08-24\n26097 2026-08-26\n");
 
-    // Page 1 holds only newer draws, so page 2 is read, up to the stored issue.
+    // Page 1 ends with the stored issue's successor: the chain is closed there.
     const std::string page1 = kestova::FeedPageUrl(GameCode::DLT, 1, 30);
-    const std::string page2 = kestova::FeedPageUrl(GameCode::DLT, 2, 30);
     EXPECT_EQ(page1, SportsUrl() + "?gameNo=85&provinceId=0&pageSize=30&isVerify=1&pageNo=1");
-    const std::vector<std::string> captions = {
-        Gbk("正在下载 ") + page1,   Gbk("正在下载 ") + page2,   "Kestova",
-        Progress(GameCode::DLT, 1), Progress(GameCode::DLT, 2), "Kestova"};
+    const std::vector<std::string> captions = {Gbk("正在下载 ") + page1, "Kestova",
+                                               Progress(GameCode::DLT, 1),
+                                               Progress(GameCode::DLT, 2), "Kestova"};
     EXPECT_EQ(m_host.m_captions, captions);
     const std::vector<HttpRequest> log = m_server.RequestLog();
-    ASSERT_EQ(log.size(), 2u);
+    ASSERT_EQ(log.size(), 1u);
     for (const HttpRequest& request : log) {
         EXPECT_EQ(request.Header("referer"), "https://www.lottery.gov.cn/");
         EXPECT_EQ(request.Header("accept"), "application/json");
@@ -193,8 +195,8 @@ TEST_F(FeedUpdateTest, FirstUpdateAddsTheTwoNewDraws) {
     const auto again = UpdateGame(GameCode::DLT);
     EXPECT_TRUE(again.empty());
     EXPECT_EQ(CountRows("dlt"), 4);
-    EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), "");
-    EXPECT_EQ(m_server.Requests().size(), 3u);
+    EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), wholeFile);
+    EXPECT_EQ(m_server.Requests().size(), 2u);
 }
 
 TEST_F(FeedUpdateTest, PagingStops) {
@@ -210,27 +212,34 @@ TEST_F(FeedUpdateTest, PagingStops) {
         std::string reason;
     };
     const Case cases[] = {
-        {"at the stored issue",
+        {"at the stored issue's successor",
          {Feed("dlt_page1.json"), Feed("dlt_page2.json")},
          10,
          kStoredDlt,
-         2,
+         1,
          2,
          ""},
-        {"at an empty list",
+        {"at the stored issue",
+         {Feed("dlt_page1.json"), Feed("dlt_page2.json")},
+         10,
+         "26093 2026-08-17 03 09 17 22 31 04 11\n",
+         2,
+         4,
+         ""},
+        {"at an empty list, short of the stored issue: a gap is refused",
          {Feed("dlt_page1.json"), Feed("dlt_page2.json")},
          10,
          "26090 2026-08-10 01 02 03 04 05 01 02\n",
          3,
-         5,
-         ""},
-        {"at the feed's page count",
+         -1,
+         "the feed ends without issue 26091"},
+        {"at the feed's page count, short of the stored issue: a gap is refused",
          {Feed("dlt_page1.json"), twoPages},
          10,
          "26090 2026-08-10 01 02 03 04 05 01 02\n",
          2,
-         5,
-         ""},
+         -1,
+         "the feed ends without issue 26091"},
         {"at the pages allowed per press, which would leave a gap",
          {Feed("dlt_page1.json"), Feed("dlt_page2.json")},
          1,
@@ -248,9 +257,9 @@ TEST_F(FeedUpdateTest, PagingStops) {
         {"the same draw again on the next page, after a new draw shifted the pages",
          {Feed("dlt_page1.json"), Feed("dlt_page1.json"), Feed("dlt_page2.json")},
          10,
-         kStoredDlt,
+         "26093 2026-08-17 03 09 17 22 31 04 11\n",
          3,
-         2,
+         4,
          ""},
     };
     for (const Case& c : cases) {
@@ -338,7 +347,8 @@ TEST_F(FeedUpdateTest, IssueFormOfTheTable) {
             EXPECT_EQ(CountRows(kestova::Game(c.game).table), 1);
         } else {
             EXPECT_TRUE(failures.empty()) << failures[0].error;
-            EXPECT_EQ(ReadFileBytes(kestova::DrawFilePath(c.game)), c.written);
+            // The stored draw too: the draw file holds what the table holds.
+            EXPECT_EQ(ReadFileBytes(kestova::DrawFilePath(c.game)), c.stored + c.written);
             EXPECT_EQ(CountRows(kestova::Game(c.game).table), 3);
         }
         m_db.Close();
@@ -365,12 +375,11 @@ TEST_F(FeedUpdateTest, WelfareCookieThroughARedirect) {
     EXPECT_EQ(CountRows("ssq"), 3);
     // The warm-up of the site's own home page, then the handshake and the page.
     const std::vector<HttpRequest> log = m_server.RequestLog();
-    ASSERT_EQ(log.size(), 4u);
+    ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].target, "/");
     EXPECT_EQ(log[1].target, log[2].target);
     EXPECT_EQ(log[2].Header("cookie"), "HMF_CI=c0ffee");
     EXPECT_EQ(log[2].Header("referer"), m_server.Url("/ygkj/wqkjgg/ssq/"));
-    EXPECT_EQ(log[3].Param("pageNo"), "2");
     EXPECT_EQ(log[1].target,
               kestova::FeedPageUrl(GameCode::SSQ, 1, 30).substr(m_server.Url("").size()));
 }
@@ -380,6 +389,9 @@ TEST_F(FeedUpdateTest, RefusedOrUnsoundFeedsChangeNothing) {
     std::string outOfRange = Feed("dlt_page2.json");
     outOfRange.replace(outOfRange.find("05 14 15 17 33"), 14, "05 14 15 17 36");
     std::string gzip = Feed("dlt_page1.json");
+    // Without 26096, page 1 does not reach the stored 26095: page 2 is read.
+    std::string page1Short = Feed("dlt_page1.json");
+    page1Short.replace(page1Short.find("26096"), 5, "26099");
     struct Case {
         const char* name;
         GameCode game;
@@ -402,7 +414,7 @@ TEST_F(FeedUpdateTest, RefusedOrUnsoundFeedsChangeNothing) {
         {"redirect to a file", GameCode::DLT, HttpRoute::Redirect("file:///etc/passwd"),
          "off the feed's site"},
         {"a row out of range on the second page", GameCode::DLT,
-         Pages({Feed("dlt_page1.json"), outOfRange}), "page 2: issue 26094: number 36"},
+         Pages({page1Short, outOfRange}), "page 2: issue 26094: number 36"},
         {"a byte order mark", GameCode::DLT,
          Pages({"\xEF\xBB\xBF" + Feed("dlt_page1.json"), Feed("dlt_page2.json")}), ""},
         {"gzip", GameCode::DLT, HttpRoute::Handler([](const HttpRequest& request) {
