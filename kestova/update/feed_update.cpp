@@ -223,9 +223,15 @@ public:
     int Pages() const { return m_pages; }
     const FeedOptions& Options() const { return m_options; }
 
-    // One page. label names it in an error ("page 2: ").
+    // One page. label names it in an error ("page 2: "). A page read before
+    // in this update is not asked for again.
     bool Read(const std::string& url, const std::string& label, size_t maxRows, FeedPage& page,
               std::string& error) {
+        auto cached = m_read.find(url);
+        if (cached != m_read.end()) {
+            page = cached->second;
+            return true;
+        }
         if (!BudgetLeft()) {
             error = "no request left of the " + std::to_string(m_options.maxPages) +
                     " one update makes";
@@ -256,6 +262,7 @@ public:
             error = label + error;
             return false;
         }
+        m_read.emplace(url, page);
         return true;
     }
 
@@ -269,6 +276,7 @@ private:
     std::chrono::steady_clock::time_point m_start;
     int m_requests = 0;
     int m_pages = 0;
+    std::map<std::string, FeedPage> m_read;
 };
 
 std::string WhatToDo(GameCode game) {
@@ -399,10 +407,10 @@ bool FillByPaging(CFeedSession& session, GameCode game, const Hole& hole, size_t
     int low = first, high = first;
     if (!read(first)) return false;
     // Past the feed's end (it holds fewer draws than counted): newer pages.
-    while (listed.Empty() && low > 1 && session.BudgetLeft())
+    while (listed.Empty() && low > 1)
         if (!read(--low)) return false;
     high = std::max(high, low);
-    while (!listed.Empty() && session.BudgetLeft()) {
+    while (!listed.Empty()) {
         if (hole.before < listed.Oldest() && !endReached) {
             if (!read(++high)) return false;
         } else if (listed.Newest() < hole.after && low > 1) {

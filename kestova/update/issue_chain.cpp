@@ -55,8 +55,10 @@ bool ChainHolds(const Issue& from, const std::vector<Issue>& listed, Issue& firs
         const bool sameYearStep = next == NextInYear(previous);
         const bool newYearStep = next == FirstOfYear(previous.year + 1) && previousListed;
         if (!sameYearStep && !newYearStep) {
-            firstMissing = next.year > previous.year && previousListed
-                               ? FirstOfYear(previous.year + 1)
+            // The feed listing 25153 right before 26003 shows 26001 missing;
+            // any other jump leaves the next number of the old year first.
+            firstMissing = next.year == previous.year + 1 && previousListed
+                               ? FirstOfYear(next.year)
                                : NextInYear(previous);
             return false;
         }

@@ -7,17 +7,23 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/gbk.h"
+#include "common/ini_file.h"
+#include "kestova/setup/working_folder_setup.h"
 #include "kestova/db/games.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/draw_import.h"
 #include "kestova/update/feed_update.h"
+#include "support/fake_feeds.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 
@@ -602,4 +608,337 @@ TEST_F(FeedUpdateTest, StaleTemporaryFilesOfAKilledDownloadAreRemoved) {
     for (const char* path : stale) EXPECT_FALSE(testsupport::FileExists(path)) << path;
     for (const char* path : kept) EXPECT_TRUE(testsupport::FileExists(path)) << path;
     EXPECT_TRUE(std::filesystem::is_directory("draws/.ssq.txt.Dir000"));
+}
+
+namespace {
+
+// The shipped history of a game as draw-file lines.
+testsupport::DrawLines Shipped(const std::string& file) {
+    return testsupport::SplitLines(ReadFileBytes(testsupport::SourceDir() + "/resources/draws/" + file));
+}
+
+// A made-up draw for a missing issue: the numbers and date of the line before it.
+std::string Invented(const testsupport::DrawLines& lines, const std::string& issue) {
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string next = lines[i + 1].substr(0, lines[i + 1].find(' '));
+        if (next.size() == issue.size() && next > issue)
+            return issue + lines[i].substr(lines[i].find(' '));
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST_F(FeedUpdateTest, ChainRuleOnWhatTheFeedLists) {
+    struct Case {
+        const char* name;
+        GameCode game;
+        std::string stored;
+        testsupport::DrawLines feed;
+        int maxPages;
+        std::string reason;  // empty: stored, and the rows below appear
+        int added;
+    };
+    const std::string p5 = "26100 2026-04-10 1 2 3 4 5";
+    testsupport::DrawLines p5Newest42;
+    for (int n = 142; n <= 142; ++n) p5Newest42.push_back("26" + std::to_string(n) + " 2026-05-22 1 2 3 4 5");
+    testsupport::DrawLines dltTurn = {"25151 2025-12-27 01 02 03 04 05 01 02",
+                                      "25152 2025-12-29 01 02 03 04 05 01 02",
+                                      "25153 2025-12-31 01 02 03 04 05 01 02",
+                                      "26001 2026-01-03 01 02 03 04 05 01 02",
+                                      "26002 2026-01-05 01 02 03 04 05 01 02"};
+    testsupport::DrawLines ssqJump = {"2013001 2013-01-01 01 02 03 04 05 06 07",
+                                      "2025132 2025-11-13 01 02 03 04 05 06 07"};
+    const Case cases[] = {
+        {"a first page that is the last, 42 draws short", GameCode::P5, p5, p5Newest42, 10,
+         "the feed ends without issue 26101", 0},
+        {"a jump inside a page", GameCode::SSQ, "2013001 2013-01-01 01 02 03 04 05 06 07",
+         ssqJump, 10, "the feed skips issue 2013002", 0},
+        {"a year change inside a page", GameCode::DLT, dltTurn[1], dltTurn, 1, "", 3},
+        // Pages of one row: 26001 ends page 2; only page 3 shows the year ended at 25153.
+        {"a year change across two pages", GameCode::DLT, dltTurn[2], dltTurn, 10, "", 2},
+        {"a year change whose old year's end is not listed", GameCode::DLT, dltTurn[1],
+         {dltTurn[3], dltTurn[4]}, 10, "the feed ends without issue 25153", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::CTempWorkDir folder;
+        SetUp();
+        m_server.SetRoute("/gateway/lottery/history.qry",
+                          testsupport::SportsFeedRoute({{"85", c.feed}, {"350133", c.feed}}));
+        m_server.SetRoute("/cwl_admin/kjxx/findDrawNotice",
+                          testsupport::WelfareFeedRoute({{"ssq", c.feed}}));
+        Store(c.game, c.stored + "\n");
+        FeedOptions options = Options(c.maxPages);
+        if (std::string(c.name).find("two pages") != std::string::npos) options.pageSize = 1;
+        const auto failures = kestova::UpdateGameDraws(
+            {m_db, m_downloader, m_host, m_host, nullptr, kestova::CWorkingFolder(), &m_client,
+             options},
+            c.game);
+        const std::string table = kestova::Game(c.game).table;
+        if (c.reason.empty()) {
+            EXPECT_TRUE(failures.empty()) << failures[0].error;
+            EXPECT_EQ(CountRows(table), 1 + c.added);
+        } else {
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_NE(failures[0].error.find(c.reason), std::string::npos) << failures[0].error;
+            EXPECT_NE(failures[0].error.find("--pages N"), std::string::npos);
+            EXPECT_EQ(CountRows(table), 1);
+        }
+        m_db.Close();
+    }
+}
+
+TEST_F(FeedUpdateTest, HolesFilledFromEachOperator) {
+    const testsupport::DrawLines dlt = {
+        "26001 2026-01-03 01 02 03 04 05 01 02", "26002 2026-01-05 02 03 04 05 06 01 02",
+        "26003 2026-01-07 03 04 05 06 07 01 02", "26004 2026-01-10 04 05 06 07 08 01 02",
+        "26005 2026-01-12 05 06 07 08 09 01 02", "26006 2026-01-14 06 07 08 09 10 01 02",
+        "26007 2026-01-17 07 08 09 10 11 01 02"};
+    const testsupport::DrawLines d3 = {"2026001 2026-01-01 1 2 3 0 0 0",
+                                       "2026002 2026-01-02 2 3 4 0 0 0",
+                                       "2026003 2026-01-03 3 4 5 0 0 0",
+                                       "2026004 2026-01-04 4 5 6 0 0 0"};
+    m_server.SetRoute("/gateway/lottery/history.qry", testsupport::SportsFeedRoute({{"85", dlt}}));
+    m_server.SetRoute("/cwl_admin/kjxx/findDrawNotice",
+                      testsupport::WelfareFeedRoute({{"3d", d3}}));
+    // 大乐透 lacks 26002 and 26005 (pages of two rows); 3D lacks 2026002-2026003.
+    Store(GameCode::DLT, dlt[0] + "\n" + dlt[2] + "\n" + dlt[3] + "\n" + dlt[5] + "\n" + dlt[6] + "\n");
+    Store(GameCode::D3, d3[0] + "\n" + d3[3] + "\n");
+    FeedOptions options = Options();
+    options.pageSize = 2;
+    auto update = [&](GameCode game, const FeedOptions& o) {
+        return kestova::UpdateGameDraws({m_db, m_downloader, m_host, m_host, nullptr,
+                                         kestova::CWorkingFolder(), &m_client, o},
+                                        game);
+    };
+
+    // Two requests: page 1 closes the chain, page 2 (26005) is all one more allows.
+    FeedOptions two = options;
+    two.maxPages = 2;
+    auto failures = update(GameCode::DLT, two);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0].holeLeft);
+    EXPECT_FALSE(kestova::AnyDownloadFailed(failures));
+    EXPECT_NE(failures[0].error.find("26002: no request left"), std::string::npos)
+        << failures[0].error;
+    EXPECT_EQ(CountRows("dlt"), 6);
+    EXPECT_TRUE(common::ContainsGbk(kestova::DownloadFailureMessage(failures, false),
+                                    Gbk("以下缺期未能补齐")));
+
+    failures = update(GameCode::DLT, options);
+    EXPECT_TRUE(failures.empty()) << failures[0].error;
+    std::string expected;
+    for (const std::string& line : dlt) expected += line.substr(0, 16) + "\n";
+    EXPECT_EQ(Issues("dlt"), expected);
+    // The table keeps its order by issue for a statement without ORDER BY.
+    std::string plain;
+    ASSERT_TRUE(kestova::QueryText(m_db, "select qs from dlt", {}, plain).ok);
+    EXPECT_EQ(plain, "26001\r\n26002\r\n26003\r\n26004\r\n26005\r\n26006\r\n26007\r\n");
+    std::string file;
+    for (const std::string& line : dlt) file += line + "\n";
+    EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), file);
+
+    failures = update(GameCode::D3, options);
+    EXPECT_TRUE(failures.empty()) << failures[0].error;
+    EXPECT_EQ(CountRows("3d"), 4);
+    bool asked = false;
+    for (const std::string& request : m_server.Requests())
+        asked |= request.find("issueStart=2026001&issueEnd=2026004") != std::string::npos;
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(FeedUpdateTest, FreshFolderFillsTheShippedHolesAndSurvivesAFreshStart) {
+    const std::vector<std::pair<GameCode, std::vector<std::string>>> holes = {
+        {GameCode::D3, {"2026174", "2026198", "2026207", "2026208"}},
+        {GameCode::P3, {"26198", "26207", "26208"}},
+        {GameCode::P5, {"04006", "04007", "26198", "26207", "26208"}},
+        {GameCode::L7C, {"26089"}}};
+    std::map<GameCode, testsupport::DrawLines> history;
+    for (const kestova::GameInfo& info : kestova::Games()) {
+        std::string file = kestova::DrawFilePath(info.game);
+        file = file.substr(file.rfind('/') + 1);
+        if (info.game != GameCode::T22X5) history[info.game] = Shipped(file);
+    }
+    for (const auto& [game, issues] : holes)
+        for (const std::string& issue : issues) {
+            const std::string line = Invented(history[game], issue);
+            ASSERT_FALSE(line.empty()) << issue;
+            history[game].push_back(line);
+        }
+    m_server.SetRoute("/gateway/lottery/history.qry",
+                      testsupport::SportsFeedRoute({{"85", history[GameCode::DLT]},
+                                                    {"35", history[GameCode::P3]},
+                                                    {"350133", history[GameCode::P5]},
+                                                    {"04", history[GameCode::X7C]}}));
+    m_server.SetRoute("/cwl_admin/kjxx/findDrawNotice",
+                      testsupport::WelfareFeedRoute({{"ssq", history[GameCode::SSQ]},
+                                                     {"3d", history[GameCode::D3]},
+                                                     {"qlc", history[GameCode::L7C]}}));
+    m_db.Close();
+    testsupport::CTempWorkDir fresh;
+    const std::string folder = fresh.Path() + "/home";
+    std::ostringstream log;
+    kestova::CFolderSetup setup;
+    setup.importDraws = true;
+    ASSERT_TRUE(kestova::PrepareWorkingFolder(folder, setup, log)) << log.str();
+    for (const char* key : {"SportsFeed", "WelfareFeed"})
+        ASSERT_TRUE(common::WriteProfileString(
+            "Kestova.ini", "Update", key,
+            std::string(key) == "SportsFeed" ? SportsUrl() : WelfareUrl()));
+    ASSERT_TRUE(m_db.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db"));
+    auto holesOf = [&](GameCode game) {
+        std::vector<kestova::IssueRange> found;
+        size_t digits = 0;
+        std::string error;
+        EXPECT_TRUE(kestova::TableHoles(m_db, game, found, digits, error)) << error;
+        std::string text;
+        for (const auto& hole : found)
+            text += kestova::IssueText(hole.first, digits) + " " +
+                    kestova::IssueText(hole.last, digits) + "\n";
+        return text;
+    };
+    EXPECT_EQ(holesOf(GameCode::D3), "2026174 2026174\n2026198 2026198\n2026207 2026208\n");
+    EXPECT_EQ(holesOf(GameCode::P5), "04006 04007\n26198 26198\n26207 26208\n");
+    std::map<std::string, int> before;
+    for (const kestova::GameInfo& info : kestova::Games()) before[info.table] = CountRows(info.table);
+
+    const auto failures =
+        kestova::UpdateAllDraws({m_db, m_downloader, m_host, m_host, nullptr,
+                                 kestova::CWorkingFolder(), &m_client, Options()});
+    for (const DownloadFailure& f : failures)
+        EXPECT_TRUE(f.noSource) << kestova::Game(f.game).code << ": " << f.error;
+    EXPECT_TRUE(m_host.m_messages.empty());
+    std::map<std::string, int> after;
+    for (const kestova::GameInfo& info : kestova::Games()) {
+        EXPECT_EQ(holesOf(info.game), "") << info.code;
+        after[info.table] = CountRows(info.table);
+    }
+    EXPECT_EQ(after["3d"], before["3d"] + 4);
+    EXPECT_EQ(after["p5"], before["p5"] + 5);
+    EXPECT_EQ(after["7lc"], before["7lc"] + 1);
+    EXPECT_EQ(after["dlt"], before["dlt"]);
+
+    // Start afresh: the database built again from draws/ holds what it held.
+    m_db.Close();
+    std::filesystem::remove("DLT.db");
+    ASSERT_TRUE(kestova::PrepareWorkingFolder(folder, setup, log)) << log.str();
+    for (const kestova::GameInfo& info : kestova::Games())
+        EXPECT_EQ(CountRows(info.table), after[info.table]) << info.code;
+    ASSERT_TRUE(m_db.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db"));
+    EXPECT_EQ(holesOf(GameCode::P5), "");
+}
+
+TEST_F(FeedUpdateTest, NothingIsLostWhenTheFeedHasNothingNew) {
+    // The fault as a new user met it: an update with nothing new, then a fresh start.
+    m_server.SetRoute("/gateway/lottery/history.qry",
+                      testsupport::SportsFeedRoute({{"85", testsupport::SplitLines(kStoredDlt)}}));
+    Store(GameCode::DLT, kStoredDlt);
+    WriteFileBytes("draws/dlt.txt", kStoredDlt);
+    EXPECT_TRUE(UpdateGame(GameCode::DLT).empty());
+    EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), kStoredDlt);
+}
+
+TEST_F(FeedUpdateTest, AnswersAreBounded) {
+    std::string manyRows = R"({"errorCode":"0","success":true,"value":{"pages":1,"list":[)";
+    for (int i = 0; i < 31; ++i)
+        manyRows += std::string(i ? "," : "") +
+                    R"({"lotteryDrawNum":"26096","lotteryDrawTime":"2026-08-24","lotteryDrawResult":"01 05 12 28 35 02 07"})";
+    manyRows += "]}}";
+    const std::string huge(60 * 1024 * 1024, ' ');
+    struct Case {
+        const char* name;
+        HttpRoute route;
+        std::string reason;
+        long pageLimitMs = 5000;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"more rows than asked for", HttpRoute::Status(200, manyRows), "more than the 30 rows"});
+    cases.push_back({"a 60 MB answer", HttpRoute::Status(200, "{" + huge + "}"), "larger than"});
+    cases.push_back({"a small gzip that unpacks to 63 MB",
+                     HttpRoute::Handler([](const HttpRequest&) {
+                         HttpResponse r;
+                         r.body = testsupport::Gzip("{" + std::string(63 * 1024 * 1024, ' ') + "}");
+                         r.headers = "Content-Encoding: gzip\r\n";
+                         return r;
+                     }),
+                     "larger than"});
+    cases.push_back({"slow redirects share one time limit",
+                     HttpRoute::Handler([](const HttpRequest& request) {
+                         std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                         HttpResponse r;
+                         r.status = 302;
+                         r.headers = "Location: " + request.target + "&hop=1\r\n";
+                         return r;
+                     }),
+                     "time-out", 1000});
+    for (const std::string& kind : {std::string("[1]"), std::string("{}"), std::string("true")})
+        cases.push_back({"a result of the wrong kind",
+                         HttpRoute::Status(
+                             200, R"({"errorCode":"0","success":true,"value":{"list":[{"lotteryDrawNum":"26096","lotteryDrawTime":"2026-08-24","lotteryDrawResult":)" +
+                                      kind + "}]}}"),
+                         "not a text"});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::CTempWorkDir folder;
+        SetUp();
+        m_server.SetRoute("/gateway/lottery/history.qry", c.route);
+        Store(GameCode::DLT, kStoredDlt);
+        WriteFileBytes("draws/dlt.txt", kStoredDlt);
+        DownloadLimits limits = kestova::FeedLimits();
+        limits.totalTimeoutMs = c.pageLimitMs;
+        CCurlFeedClient client(limits);
+        const auto started = std::chrono::steady_clock::now();
+        const auto failures = kestova::UpdateGameDraws(
+            {m_db, m_downloader, m_host, m_host, nullptr, kestova::CWorkingFolder(), &client,
+             Options()},
+            GameCode::DLT);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].error.find(c.reason), std::string::npos) << failures[0].error;
+        EXPECT_EQ(CountRows("dlt"), 2);
+        EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), kStoredDlt);
+        m_db.Close();
+    }
+}
+
+TEST_F(FeedUpdateTest, TheWelfareWarmUpThatFailsIsSaid) {
+    // The settings name a site where nobody listens: the home page fails first.
+    WriteFileBytes("Kestova.ini", "[Update]\r\nBaseUrl=\r\nWelfareFeed=http://127.0.0.1:" +
+                                      std::to_string(CHttpTestServer::UnusedPort()) + "/feed\r\n");
+    Store(GameCode::SSQ, "26096 2026-08-20 01 04 16 22 26 31 04\n");
+    const auto failures = UpdateGame(GameCode::SSQ);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].error.find("home page"), std::string::npos) << failures[0].error;
+}
+
+TEST_F(FeedUpdateTest, UnreadableSettingsStopTheUpdate) {
+    std::filesystem::remove("Kestova.ini");
+    std::filesystem::create_directory("Kestova.ini");  // readable by nobody as a file, root too
+    const auto failures = UpdateGame(GameCode::DLT);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].error.find("cannot read"), std::string::npos) << failures[0].error;
+    EXPECT_TRUE(m_server.Requests().empty());
+    const auto all = kestova::UpdateAllDraws({m_db, m_downloader, m_host, m_host, nullptr,
+                                              kestova::CWorkingFolder(), &m_client, Options()});
+    EXPECT_EQ(all.size(), 8u);
+    EXPECT_TRUE(m_server.Requests().empty());
+}
+
+TEST_F(FeedUpdateTest, StopBetweenTwoRequests) {
+    m_server.SetRoute("/gateway/lottery/history.qry",
+                      Pages({Feed("dlt_page1.json"), Feed("dlt_page2.json")}));
+    Store(GameCode::DLT, "26093 2026-08-17 03 09 17 22 31 04 11\n");
+    FeedOptions options = Options();
+    int asked = 0;
+    options.stopRequested = [&] { return ++asked > 1; };
+    const auto failures = kestova::UpdateGameDraws(
+        {m_db, m_downloader, m_host, m_host, nullptr, kestova::CWorkingFolder(), &m_client,
+         options},
+        GameCode::DLT);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].error.find("stopped before page 2"), std::string::npos)
+        << failures[0].error;
+    EXPECT_EQ(m_server.Requests().size(), 1u);
+    EXPECT_EQ(CountRows("dlt"), 1);
 }
