@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kestova/update/feed_page.h"
+#include "kestova/update/issue_chain.h"
 #include "support/test_support.h"
 
 using kestova::FeedDraw;
@@ -212,4 +213,149 @@ TEST(FeedPage, TwentyTwoChooseFiveHasNoFeed) {
     for (GameCode game : {GameCode::DLT, GameCode::P3, GameCode::P5, GameCode::X7C, GameCode::SSQ,
                           GameCode::D3, GameCode::L7C})
         EXPECT_TRUE(kestova::FeedGame(game).has_value());
+}
+
+TEST(FeedPage, TolerantWhereTheServersAreStrictElsewhere) {
+    const std::string row =
+        R"({"lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-02","lotteryDrawResult":"1 2 3")";
+    struct Case {
+        const char* name;
+        GameCode game;
+        std::string body;
+        std::string reason;  // empty: read, with one draw
+    };
+    const Case cases[] = {
+        {"a raw TAB inside a string", GameCode::SSQ,
+         WelfareRow("\"name\":\"双色球\",\"code\":\"2026098\",\"date\":\"2026-08-25(二)\","
+                    "\"red\":\"04,09,15,21,27,33\",\"blue\":\"12\",\"content\":\"福建\t1注\"")},
+        {"raw control characters inside a string", GameCode::D3,
+         WelfareRow("\"name\":\"福彩3D\",\"code\":\"2026225\",\"date\":\"2026-08-23\","
+                    "\"red\":\"3,7,7\",\"content\":\"a\x01\x1f\nb\\\"\x07\"")},
+        {"success as the text true", GameCode::P3,
+         R"({"errorCode":"0","success":"true","value":{"list":[)" + row + "}]}}"},
+        {"success as the text false", GameCode::P3,
+         R"({"errorCode":"0","success":"false","value":{"list":[)" + row + "}]}}", "refused"},
+        {"a raw control character outside a string", GameCode::P3,
+         "{\x01\"success\":true,\"value\":{\"list\":[]}}", "not complete JSON"},
+        {"a list of the wrong kind", GameCode::P3,
+         R"({"errorCode":"0","success":true,"value":{"list":{"a":1}}})", "its list is an object"},
+        {"a welfare result of the wrong kind", GameCode::SSQ,
+         R"({"state":0,"message":"ok","result":true})", "its result is true"},
+        {"a date far after the issue's year", GameCode::P3,
+         SportsRow(R"("lotteryDrawNum":"26001","lotteryDrawTime":"2099-12-31","lotteryDrawResult":"1 2 3")"),
+         "not in the year of the issue (2026)"},
+        {"a date far before it", GameCode::P3,
+         SportsRow(R"("lotteryDrawNum":"26001","lotteryDrawTime":"1990-01-01","lotteryDrawResult":"1 2 3")"),
+         "not in the year"},
+        {"the year's last issue drawn on the 2nd of January", GameCode::P3,
+         SportsRow(R"("lotteryDrawNum":"25358","lotteryDrawTime":"2026-01-02","lotteryDrawResult":"1 2 3")")},
+        {"front balls out of order", GameCode::DLT,
+         SportsRow(R"("lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-03","lotteryDrawResult":"35 02 03 04 05 12 07")"),
+         "ascending order"},
+        {"back balls out of order", GameCode::DLT,
+         SportsRow(R"("lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-03","lotteryDrawResult":"01 02 03 04 05 12 07")"),
+         "ascending order"},
+        {"digits in any order", GameCode::P3,
+         SportsRow(R"("lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-03","lotteryDrawResult":"9 0 5")")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedPage page;
+        std::string error;
+        const bool ok = kestova::ParseFeedPage(c.game, c.body, page, error);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(ok) << error;
+            EXPECT_EQ(page.draws.size(), 1u);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(FeedPage, AtMostTheRowsAskedFor) {
+    std::string body = R"({"errorCode":"0","success":true,"value":{"list":[)";
+    for (int i = 0; i < 4; ++i)
+        body += std::string(i ? "," : "") +
+                R"({"lotteryDrawNum":"2600)" + std::to_string(i + 1) +
+                R"(","lotteryDrawTime":"2026-01-02","lotteryDrawResult":"1 2 3"})";
+    body += "]}}";
+    FeedPage page;
+    std::string error;
+    EXPECT_TRUE(kestova::ParseFeedPage(GameCode::P3, body, page, error, 4)) << error;
+    EXPECT_FALSE(kestova::ParseFeedPage(GameCode::P3, body, page, error, 3));
+    EXPECT_NE(error.find("more than the 3 rows"), std::string::npos) << error;
+    EXPECT_TRUE(page.draws.empty());
+}
+
+TEST(FeedPage, ServerTextIsMadeSafeToShow) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t max;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"escape, bell and zero", std::string("a\x1b[2Jb\x07\0c", 9), 120, "a?[2Jb??c"},
+        {"line ends become blanks", "one\r\ntwo", 120, "one  two"},
+        {"a C1 control and broken UTF-8", "x\xC2\x9By\xFFz", 120, "x?y?z"},
+        {"cut at a character boundary", "访问受限", 7, "访问..."},
+        {"short text untouched", "处理成功", 120, "处理成功"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kestova::ServerText(c.text, c.max), c.shown) << c.name;
+    // The refusal's own words reach the message only through it.
+    FeedPage page;
+    std::string error;
+    EXPECT_FALSE(kestova::ParseFeedPage(
+        GameCode::DLT, R"({"errorCode":"1","success":false,"errorMessage":"\u001b[31mNO\u0007"})",
+        page, error));
+    EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+    EXPECT_NE(error.find("?[31mNO?"), std::string::npos) << error;
+}
+
+TEST(IssueChain, HolesAndTheChainRule) {
+    auto issues = [](std::initializer_list<const char*> texts) {
+        std::vector<kestova::Issue> list;
+        for (const char* text : texts) {
+            kestova::Issue issue;
+            EXPECT_TRUE(kestova::ParseIssue(text, issue)) << text;
+            list.push_back(issue);
+        }
+        return list;
+    };
+    auto holes = [](const std::vector<kestova::Issue>& list) {
+        std::string text;
+        for (const auto& hole : kestova::FindHoles(list))
+            text += kestova::IssueText(hole.first, 5) + "-" + kestova::IssueText(hole.last, 5) + " ";
+        return text;
+    };
+    EXPECT_EQ(holes(issues({"25001", "25003", "25004", "25007", "25008", "25010"})),
+              "25002-25002 25005-25006 25009-25009 ");
+    EXPECT_EQ(holes(issues({"25152", "25153", "26001", "26002"})), "");
+    EXPECT_EQ(holes(issues({"25152", "26003"})), "26001-26002 ");
+    EXPECT_EQ(holes(issues({"24100", "26001"})), "25001-25999 ");
+    EXPECT_EQ(holes(issues({"2026173", "2026175"})), "26174-26174 ");
+
+    struct Case {
+        const char* name;
+        const char* from;
+        std::vector<kestova::Issue> listed;
+        const char* missing;  // empty: the chain holds
+    };
+    const Case cases[] = {
+        {"the successor", "26095", issues({"26096", "26097"}), ""},
+        {"a jump", "26095", issues({"26097"}), "26096"},
+        {"a year change listed", "25153", issues({"25153", "26001"}), ""},
+        {"a year change without the old year's end", "25153", issues({"26001"}), "25154"},
+        {"a jump across the year listed", "25153", issues({"25153", "26003"}), "26001"},
+        {"a jump of many years", "13001", issues({"13001", "25132"}), "13002"},
+        {"older rows only", "26095", issues({"26090", "26095"}), ""},
+    };
+    for (const Case& c : cases) {
+        kestova::Issue from, missing;
+        ASSERT_TRUE(kestova::ParseIssue(c.from, from));
+        const bool holds = kestova::ChainHolds(from, c.listed, missing);
+        EXPECT_EQ(holds, std::string(c.missing).empty()) << c.name;
+        if (!holds) EXPECT_EQ(kestova::IssueText(missing, 5), c.missing) << c.name;
+    }
 }
