@@ -199,3 +199,36 @@ TEST_F(CliUpdateTest, FeedsAsTheSourceAndTheirFailures) {
     EXPECT_EQ(Cli("update t22x5", nullptr, &err), 0) << err;
     EXPECT_NE(err.find("T22X5 skipped"), std::string::npos) << err;
 }
+
+TEST_F(CliUpdateTest, HolesSavedAnswersAndTheFeedsIssueForm) {
+    const std::string feeds = std::string(KESTOVA_TEST_DATA) + "/feeds/";
+    std::string out, err;
+    testsupport::WriteFileBytes("ssq.txt", "26094 2026-08-16 01 02 03 04 05 06 07\n"
+                                           "26096 2026-08-20 01 04 16 22 26 31 04\n");
+    ASSERT_EQ(Cli("import ssq ssq.txt", nullptr, &err), 0) << err;
+    ASSERT_EQ(Cli("holes", &out, &err), 0) << err;
+    EXPECT_EQ(out, "SSQ 26095 26095\n");
+    EXPECT_EQ(Cli("holes dlt", &out, &err), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(Cli("holes x", &out, &err), 2);
+
+    // A welfare answer saved from the browser: its draws continue the newest stored issue.
+    EXPECT_EQ(Cli("import dlt '" + feeds + "ssq_page1.json'", nullptr, &err), 1);
+    EXPECT_NE(err.find("welfare"), std::string::npos) << err;
+    ASSERT_EQ(Cli("import ssq '" + feeds + "ssq_page1.json'", nullptr, &err), 0) << err;
+    ASSERT_EQ(Cli("query \"select qs from ssq order by qs\"", &out, &err), 0) << err;
+    EXPECT_EQ(out, "26094\n26096\n26097\n26098\n");
+    // One that leaves a gap stores nothing.
+    testsupport::WriteFileBytes("gap.json", ReadFileBytes(feeds + "7lc_page1.json"));
+    testsupport::WriteFileBytes("seed.txt", "26090 2026-08-07 05 14 17 24 26 28 29 16\n");
+    ASSERT_EQ(Cli("import 7lc seed.txt", nullptr, &err), 0) << err;
+    EXPECT_EQ(Cli("import 7lc gap.json", nullptr, &err), 1);
+    EXPECT_NE(err.find("issue 26091 is missing"), std::string::npos) << err;
+
+    // The feed prints the issues as the table and its draw file hold them.
+    m_server.SetRoute("/welfare", HttpRoute::Status(200, ReadFileBytes(feeds + "ssq_page1.json")));
+    testsupport::WriteFileBytes("Kestova.ini",
+                                "[Update]\r\nWelfareFeed=" + m_server.Url("/welfare") + "\r\n");
+    ASSERT_EQ(Cli("feed ssq", &out, &err), 0) << err;
+    EXPECT_EQ(Lines(out).front(), "26097 2026-08-23 01 06 11 18 24 30 05");
+}
