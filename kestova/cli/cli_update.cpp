@@ -120,9 +120,8 @@ int RunFeed(const std::vector<std::string>& arguments) {
     std::vector<IssueRange> holes;
     std::string error;
     const CWorkingFolder folder;
-    if (access(folder.DatabaseFile().c_str(), R_OK) == 0 &&
-        db.Open(folder.ConnectionString()) && TableHoles(db, *game, holes, stored, error) &&
-        (stored == 5 || stored == 7))
+    if (access(folder.DatabaseFile().c_str(), R_OK) == 0 && db.Open(folder.ConnectionString()) &&
+        TableHoles(db, *game, holes, stored, error) && (stored == 5 || stored == 7))
         digits = stored;
     CCurlFeedClient client;
     const FeedFetch fetch = FetchFeedPages(client, *game, options, digits);

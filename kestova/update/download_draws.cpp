@@ -151,7 +151,8 @@ std::string DownloadFailureMessage(const std::vector<DownloadFailure>& failures,
     std::string lines, holes;
     for (const DownloadFailure& f : failures) {
         if (f.noSource && !withNoSource) continue;
-        (f.holeLeft ? holes : lines) += std::string(Game(f.game).summaryName) + "：" + f.error + "\n";
+        (f.holeLeft ? holes : lines) +=
+            std::string(Game(f.game).summaryName) + "：" + f.error + "\n";
     }
     std::string message;
     if (!lines.empty())
@@ -261,8 +262,7 @@ std::vector<DownloadFailure> UpdateGameDraws(const CUpdateContext& update, GameC
     std::unique_ptr<IFeedClient> own;
     IFeedClient& feeds = FeedsOf(update, own);
     PendingFeeds pending;
-    if (FetchFromSource(update, feeds, DrawSiteBaseUrl(update.folder), game, "", pending,
-                        failures))
+    if (FetchFromSource(update, feeds, DrawSiteBaseUrl(update.folder), game, "", pending, failures))
         Import(update, game, pending, failures);
     return failures;
 }

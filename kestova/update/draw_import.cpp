@@ -96,13 +96,15 @@ std::vector<DbParam> RowParams(GameCode game, const std::vector<std::string>& fi
     std::vector<DbParam> params;
     for (size_t i = 0; i < wanted; ++i)
         params.push_back(i < 2 ? DbParam::Text(fields[i]) : DbParam::Number(fields[i]));
-    if (game == GameCode::DLT) params.push_back(DbParam::Text(fields.size() > wanted ? fields[wanted] : ""));
+    if (game == GameCode::DLT)
+        params.push_back(DbParam::Text(fields.size() > wanted ? fields[wanted] : ""));
     return params;
 }
 
 std::string ColumnList(const GameInfo& info) {
     std::string columns;
-    for (const char* column : info.columns) columns += (columns.empty() ? "" : ",") + std::string(column);
+    for (const char* column : info.columns)
+        columns += (columns.empty() ? "" : ",") + std::string(column);
     if (info.game == GameCode::DLT) columns += ",T";
     return columns;
 }
@@ -139,8 +141,8 @@ bool ReadTableRows(CAdoDatabase& db, GameCode game, std::vector<std::vector<std:
                    std::string& error) {
     const GameInfo& info = Game(game);
     rows.clear();
-    const std::string sql = "select " + ColumnList(info) + " from " + info.table +
-                            " order by len(qs), qs";
+    const std::string sql =
+        "select " + ColumnList(info) + " from " + info.table + " order by len(qs), qs";
     if (!db.Execute(sql)) {
         error = "cannot read the table " + std::string(info.table) + ": " +
                 common::GbkToUtf8(db.GetErrorText());
@@ -184,8 +186,7 @@ bool StoreDrawLines(CAdoDatabase& db, GameCode game, const std::vector<std::stri
         for (std::string_view field : SplitFields(line)) fields.push_back(WithoutLineEnd(field));
         if (fields.size() < wanted) fields.resize(wanted);
         std::string text;
-        const CQueryResult result =
-            QueryText(db, insert, RowParams(game, fields, wanted), text);
+        const CQueryResult result = QueryText(db, insert, RowParams(game, fields, wanted), text);
         if (!result.ok) messages.ShowMessage(result.errorText);
         if (observer) observer->OnStatement(result, text);
         progress.SetCaption(ProgressText(progressFormat, ++count));

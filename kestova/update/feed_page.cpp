@@ -97,8 +97,8 @@ private:
 
     // A list element: counted as a row whatever it is, refused past the limit.
     bool AddRow(bool isObject) {
-        std::vector<Row>& rows = m_stack.back().role == Role::SportsList ? m_answer.sportsRows
-                                                                          : m_answer.welfareRows;
+        std::vector<Row>& rows =
+            m_stack.back().role == Role::SportsList ? m_answer.sportsRows : m_answer.welfareRows;
         if (rows.size() >= m_maxRows) {
             m_answer.tooManyRows = true;
             return false;
@@ -109,7 +109,8 @@ private:
 
     bool InList() const {
         return m_skipDepth == 0 && !m_stack.empty() &&
-               (m_stack.back().role == Role::SportsList || m_stack.back().role == Role::WelfareList);
+               (m_stack.back().role == Role::SportsList ||
+                m_stack.back().role == Role::WelfareList);
     }
 
     bool Scalar(Field field) {
@@ -144,7 +145,8 @@ private:
             m_stack.push_back({Role::Row, ""});
             return true;
         }
-        if (Fields* slot = Slot()) (*slot)[top.key] = Field{array ? Field::Array : Field::Object, "", false};
+        if (Fields* slot = Slot())
+            (*slot)[top.key] = Field{array ? Field::Array : Field::Object, "", false};
         if (top.role == Role::Root && !array && top.key == "value") {
             m_stack.push_back({Role::Value, ""});
         } else if (top.role == Role::Root && array && top.key == "result") {
@@ -243,7 +245,9 @@ const Field& Get(const Fields& fields, const char* key) {
     return it == fields.end() ? missing : it->second;
 }
 
-bool Absent(const Field& field) { return field.kind == Field::Missing || field.kind == Field::Null; }
+bool Absent(const Field& field) {
+    return field.kind == Field::Missing || field.kind == Field::Null;
+}
 
 // A field read as a text: a string, or an integer where the feed may give one.
 bool AsText(const Field& field, std::string& text) {
@@ -499,9 +503,11 @@ public:
             return false;
         }
         page.pageCount = PageCount(answer.value, "pages");
-        return ReadRows(answer.sportsRows, page, error,
-                        [this](const Fields& row, FeedDraw& draw, bool& skipped,
-                               std::string& rowError) { return Row(row, draw, skipped, rowError); });
+        return ReadRows(
+            answer.sportsRows, page, error,
+            [this](const Fields& row, FeedDraw& draw, bool& skipped, std::string& rowError) {
+                return Row(row, draw, skipped, rowError);
+            });
     }
 
 private:
@@ -529,8 +535,8 @@ private:
             served = Trim(served);
             if (!AllDigits(served) || served.size() > 9 ||
                 std::stoi(served) != std::stoi(m_feed.feedCode)) {
-                error = where + "the row belongs to game " + Quote(served) + ", not " +
-                        m_feed.feedCode;
+                error =
+                    where + "the row belongs to game " + Quote(served) + ", not " + m_feed.feedCode;
                 return false;
             }
         }
@@ -601,9 +607,11 @@ public:
             return false;
         }
         page.pageCount = PageCount(answer.root, "pageNum");
-        return ReadRows(answer.welfareRows, page, error,
-                        [this](const Fields& row, FeedDraw& draw, bool& skipped,
-                               std::string& rowError) { return Row(row, draw, skipped, rowError); });
+        return ReadRows(
+            answer.welfareRows, page, error,
+            [this](const Fields& row, FeedDraw& draw, bool& skipped, std::string& rowError) {
+                return Row(row, draw, skipped, rowError);
+            });
     }
 
 private:
@@ -650,8 +658,8 @@ private:
                 skipped = true;
                 return true;
             case ResultField::WrongKind:
-                error = where + "its numbers (red) are " + KindName(Get(row, "red")) +
-                        ", not a text";
+                error =
+                    where + "its numbers (red) are " + KindName(Get(row, "red")) + ", not a text";
                 return false;
             case ResultField::Drawn:
                 break;
@@ -725,8 +733,9 @@ bool ParseFeedPage(GameCode game, std::string_view body, FeedPage& page, std::st
     Answer answer;
     bool ok = WalkAnswer(body, maxRows, answer, error);
     if (ok)
-        ok = feed->op == FeedOperator::Sports ? CSportsReader(game, *feed).Read(answer, page, error)
-                                              : CWelfareReader(game, *feed).Read(answer, page, error);
+        ok = feed->op == FeedOperator::Sports
+                 ? CSportsReader(game, *feed).Read(answer, page, error)
+                 : CWelfareReader(game, *feed).Read(answer, page, error);
     if (!ok) page = FeedPage{};
     return ok;
 }
@@ -756,7 +765,11 @@ std::string ServerText(std::string_view text, size_t maxBytes) {
     while (i < text.size()) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         // The length of a well-formed UTF-8 sequence starting here, 0 if none.
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        size_t length = c < 0x80         ? 1
+                        : (c >> 5) == 6  ? 2
+                        : (c >> 4) == 14 ? 3
+                        : (c >> 3) == 30 ? 4
+                                         : 0;
         if (length > 1 && (i + length > text.size() || (length == 2 && c < 0xC2))) length = 0;
         for (size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
@@ -766,7 +779,7 @@ std::string ServerText(std::string_view text, size_t maxBytes) {
             length = 1;
         } else if (length == 1) {
             piece = c < 0x20 || c == 0x7F ? (c == '\r' || c == '\n' || c == '\t' ? " " : "?")
-                                           : std::string(1, static_cast<char>(c));
+                                          : std::string(1, static_cast<char>(c));
         } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
             piece = "?";  // the C1 control characters U+0080 to U+009F
         } else {

@@ -125,7 +125,8 @@ bool ReadTableState(CAdoDatabase& db, GameCode game, TableState& table, std::str
     if (!StoredIssue(db, game, table.newest, error)) return false;
     table.issues.clear();
     CIssueSink sink(table.issues);
-    const CQueryResult result = Query(db, std::string("select qs from ") + Game(game).table, {}, sink);
+    const CQueryResult result =
+        Query(db, std::string("select qs from ") + Game(game).table, {}, sink);
     if (!result.ok) {
         error = "cannot read the stored issues: " + common::GbkToUtf8(result.errorText);
         return false;
@@ -313,8 +314,7 @@ bool ReadNewDraws(CFeedSession& session, GameCode game, const TableState& table,
             return false;
         }
         if (!table.newest.empty() && !storedSound) {
-            error = "the newest stored issue " + table.newest +
-                    " is not an issue of 5 or 7 digits";
+            error = "the newest stored issue " + table.newest + " is not an issue of 5 or 7 digits";
             return false;
         }
         if (storedSound && !listed.Empty() &&
@@ -434,7 +434,8 @@ void FillHoles(CFeedSession& session, GameCode game, const TableState& table,
         hole.before = *(std::lower_bound(table.issues.begin(), table.issues.end(), it->first) - 1);
         hole.after = *std::upper_bound(table.issues.begin(), table.issues.end(), it->last);
         const long long storedNewer =
-            table.issues.end() - std::upper_bound(table.issues.begin(), table.issues.end(), it->last);
+            table.issues.end() -
+            std::upper_bound(table.issues.begin(), table.issues.end(), it->last);
         const long long size = it->first.year == it->last.year && it->last.number != kEndOfYear
                                    ? it->last.number - it->first.number + 1
                                    : hole.after.number;
@@ -447,10 +448,10 @@ void FillHoles(CFeedSession& session, GameCode game, const TableState& table,
         else if (welfare)
             filled = FillFromRange(session, game, hole, form, fill, why);
         else
-            filled = FillByPaging(session, game, hole, form,
-                                  storedNewer + static_cast<long long>(newDraws.size()) +
-                                      missingNewer + size - 1,
-                                  fill, why);
+            filled = FillByPaging(
+                session, game, hole, form,
+                storedNewer + static_cast<long long>(newDraws.size()) + missingNewer + size - 1,
+                fill, why);
         missingNewer += size;
         if (filled) {
             update.draws.insert(update.draws.end(), fill.begin(), fill.end());
@@ -535,8 +536,8 @@ std::string FeedRangeUrl(GameCode game, const Issue& first, const Issue& last, i
     if (!feed || feed->op != FeedOperator::Welfare) return "";
     std::string url = FeedBase(feed->op, folder);
     url += url.find('?') == std::string::npos ? "?" : "&";
-    url += std::string("name=") + feed->feedCode + "&issueCount=&issueStart=" +
-           IssueText(first, 7) + "&issueEnd=" + IssueText(last, 7) +
+    url += std::string("name=") + feed->feedCode +
+           "&issueCount=&issueStart=" + IssueText(first, 7) + "&issueEnd=" + IssueText(last, 7) +
            "&dayStart=&dayEnd=&pageNo=" + std::to_string(pageNo) +
            "&pageSize=" + std::to_string(pageSize) + "&week=&systemType=PC";
     return url;

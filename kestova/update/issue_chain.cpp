@@ -37,7 +37,8 @@ std::vector<IssueRange> FindHoles(const std::vector<Issue>& ascending) {
         // Across a year the old one is taken to have ended at a: only the
         // table's own neighbours say where a year ends.
         const Issue first = b.year == a.year ? NextInYear(a) : FirstOfYear(a.year + 1);
-        const Issue last = b.number > 1 ? Issue{b.year, b.number - 1} : Issue{b.year - 1, kEndOfYear};
+        const Issue last =
+            b.number > 1 ? Issue{b.year, b.number - 1} : Issue{b.year - 1, kEndOfYear};
         holes.push_back({first, last});
     }
     return holes;
@@ -57,9 +58,8 @@ bool ChainHolds(const Issue& from, const std::vector<Issue>& listed, Issue& firs
         if (!sameYearStep && !newYearStep) {
             // The feed listing 25153 right before 26003 shows 26001 missing;
             // any other jump leaves the next number of the old year first.
-            firstMissing = next.year == previous.year + 1 && previousListed
-                               ? FirstOfYear(next.year)
-                               : NextInYear(previous);
+            firstMissing = next.year == previous.year + 1 && previousListed ? FirstOfYear(next.year)
+                                                                            : NextInYear(previous);
             return false;
         }
         previous = next;

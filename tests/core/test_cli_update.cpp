@@ -203,8 +203,9 @@ TEST_F(CliUpdateTest, FeedsAsTheSourceAndTheirFailures) {
 TEST_F(CliUpdateTest, HolesSavedAnswersAndTheFeedsIssueForm) {
     const std::string feeds = std::string(KESTOVA_TEST_DATA) + "/feeds/";
     std::string out, err;
-    testsupport::WriteFileBytes("ssq.txt", "26094 2026-08-16 01 02 03 04 05 06 07\n"
-                                           "26096 2026-08-20 01 04 16 22 26 31 04\n");
+    testsupport::WriteFileBytes("ssq.txt",
+                                "26094 2026-08-16 01 02 03 04 05 06 07\n"
+                                "26096 2026-08-20 01 04 16 22 26 31 04\n");
     ASSERT_EQ(Cli("import ssq ssq.txt", nullptr, &err), 0) << err;
     ASSERT_EQ(Cli("holes", &out, &err), 0) << err;
     EXPECT_EQ(out, "SSQ 26095 26095\n");

@@ -242,21 +242,27 @@ TEST(FeedPage, TolerantWhereTheServersAreStrictElsewhere) {
         {"a welfare result of the wrong kind", GameCode::SSQ,
          R"({"state":0,"message":"ok","result":true})", "its result is true"},
         {"a date far after the issue's year", GameCode::P3,
-         SportsRow(R"("lotteryDrawNum":"26001","lotteryDrawTime":"2099-12-31","lotteryDrawResult":"1 2 3")"),
+         SportsRow(
+             R"("lotteryDrawNum":"26001","lotteryDrawTime":"2099-12-31","lotteryDrawResult":"1 2 3")"),
          "not in the year of the issue (2026)"},
         {"a date far before it", GameCode::P3,
-         SportsRow(R"("lotteryDrawNum":"26001","lotteryDrawTime":"1990-01-01","lotteryDrawResult":"1 2 3")"),
+         SportsRow(
+             R"("lotteryDrawNum":"26001","lotteryDrawTime":"1990-01-01","lotteryDrawResult":"1 2 3")"),
          "not in the year"},
         {"the year's last issue drawn on the 2nd of January", GameCode::P3,
-         SportsRow(R"("lotteryDrawNum":"25358","lotteryDrawTime":"2026-01-02","lotteryDrawResult":"1 2 3")")},
+         SportsRow(
+             R"("lotteryDrawNum":"25358","lotteryDrawTime":"2026-01-02","lotteryDrawResult":"1 2 3")")},
         {"front balls out of order", GameCode::DLT,
-         SportsRow(R"("lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-03","lotteryDrawResult":"35 02 03 04 05 12 07")"),
+         SportsRow(
+             R"("lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-03","lotteryDrawResult":"35 02 03 04 05 12 07")"),
          "ascending order"},
         {"back balls out of order", GameCode::DLT,
-         SportsRow(R"("lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-03","lotteryDrawResult":"01 02 03 04 05 12 07")"),
+         SportsRow(
+             R"("lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-03","lotteryDrawResult":"01 02 03 04 05 12 07")"),
          "ascending order"},
         {"digits in any order", GameCode::P3,
-         SportsRow(R"("lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-03","lotteryDrawResult":"9 0 5")")},
+         SportsRow(
+             R"("lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-03","lotteryDrawResult":"9 0 5")")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,8 +282,7 @@ TEST(FeedPage, TolerantWhereTheServersAreStrictElsewhere) {
 TEST(FeedPage, AtMostTheRowsAskedFor) {
     std::string body = R"({"errorCode":"0","success":true,"value":{"list":[)";
     for (int i = 0; i < 4; ++i)
-        body += std::string(i ? "," : "") +
-                R"({"lotteryDrawNum":"2600)" + std::to_string(i + 1) +
+        body += std::string(i ? "," : "") + R"({"lotteryDrawNum":"2600)" + std::to_string(i + 1) +
                 R"(","lotteryDrawTime":"2026-01-02","lotteryDrawResult":"1 2 3"})";
     body += "]}}";
     FeedPage page;
@@ -326,7 +331,8 @@ TEST(IssueChain, HolesAndTheChainRule) {
     auto holes = [](const std::vector<kestova::Issue>& list) {
         std::string text;
         for (const auto& hole : kestova::FindHoles(list))
-            text += kestova::IssueText(hole.first, 5) + "-" + kestova::IssueText(hole.last, 5) + " ";
+            text +=
+                kestova::IssueText(hole.first, 5) + "-" + kestova::IssueText(hole.last, 5) + " ";
         return text;
     };
     EXPECT_EQ(holes(issues({"25001", "25003", "25004", "25007", "25008", "25010"})),

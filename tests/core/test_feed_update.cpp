@@ -18,8 +18,8 @@
 
 #include "common/gbk.h"
 #include "common/ini_file.h"
-#include "kestova/setup/working_folder_setup.h"
 #include "kestova/db/games.h"
+#include "kestova/setup/working_folder_setup.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/draw_import.h"
 #include "kestova/update/feed_update.h"
@@ -419,8 +419,8 @@ TEST_F(FeedUpdateTest, RefusedOrUnsoundFeedsChangeNothing) {
          "off the feed's site"},
         {"redirect to a file", GameCode::DLT, HttpRoute::Redirect("file:///etc/passwd"),
          "off the feed's site"},
-        {"a row out of range on the second page", GameCode::DLT,
-         Pages({page1Short, outOfRange}), "page 2: issue 26094: number 36"},
+        {"a row out of range on the second page", GameCode::DLT, Pages({page1Short, outOfRange}),
+         "page 2: issue 26094: number 36"},
         {"a byte order mark", GameCode::DLT,
          Pages({"\xEF\xBB\xBF" + Feed("dlt_page1.json"), Feed("dlt_page2.json")}), ""},
         {"gzip", GameCode::DLT, HttpRoute::Handler([](const HttpRequest& request) {
@@ -614,7 +614,8 @@ namespace {
 
 // The shipped history of a game as draw-file lines.
 testsupport::DrawLines Shipped(const std::string& file) {
-    return testsupport::SplitLines(ReadFileBytes(testsupport::SourceDir() + "/resources/draws/" + file));
+    return testsupport::SplitLines(
+        ReadFileBytes(testsupport::SourceDir() + "/resources/draws/" + file));
 }
 
 // A made-up draw for a missing issue: the numbers and date of the line before it.
@@ -641,24 +642,29 @@ TEST_F(FeedUpdateTest, ChainRuleOnWhatTheFeedLists) {
     };
     const std::string p5 = "26100 2026-04-10 1 2 3 4 5";
     testsupport::DrawLines p5Newest42;
-    for (int n = 142; n <= 142; ++n) p5Newest42.push_back("26" + std::to_string(n) + " 2026-05-22 1 2 3 4 5");
-    testsupport::DrawLines dltTurn = {"25151 2025-12-27 01 02 03 04 05 01 02",
-                                      "25152 2025-12-29 01 02 03 04 05 01 02",
-                                      "25153 2025-12-31 01 02 03 04 05 01 02",
-                                      "26001 2026-01-03 01 02 03 04 05 01 02",
-                                      "26002 2026-01-05 01 02 03 04 05 01 02"};
+    for (int n = 142; n <= 142; ++n)
+        p5Newest42.push_back("26" + std::to_string(n) + " 2026-05-22 1 2 3 4 5");
+    testsupport::DrawLines dltTurn = {
+        "25151 2025-12-27 01 02 03 04 05 01 02", "25152 2025-12-29 01 02 03 04 05 01 02",
+        "25153 2025-12-31 01 02 03 04 05 01 02", "26001 2026-01-03 01 02 03 04 05 01 02",
+        "26002 2026-01-05 01 02 03 04 05 01 02"};
     testsupport::DrawLines ssqJump = {"2013001 2013-01-01 01 02 03 04 05 06 07",
                                       "2025132 2025-11-13 01 02 03 04 05 06 07"};
     const Case cases[] = {
         {"a first page that is the last, 42 draws short", GameCode::P5, p5, p5Newest42, 10,
          "the feed ends without issue 26101", 0},
-        {"a jump inside a page", GameCode::SSQ, "2013001 2013-01-01 01 02 03 04 05 06 07",
-         ssqJump, 10, "the feed skips issue 2013002", 0},
+        {"a jump inside a page", GameCode::SSQ, "2013001 2013-01-01 01 02 03 04 05 06 07", ssqJump,
+         10, "the feed skips issue 2013002", 0},
         {"a year change inside a page", GameCode::DLT, dltTurn[1], dltTurn, 1, "", 3},
         // Pages of one row: 26001 ends page 2; only page 3 shows the year ended at 25153.
         {"a year change across two pages", GameCode::DLT, dltTurn[2], dltTurn, 10, "", 2},
-        {"a year change whose old year's end is not listed", GameCode::DLT, dltTurn[1],
-         {dltTurn[3], dltTurn[4]}, 10, "the feed ends without issue 25153", 0},
+        {"a year change whose old year's end is not listed",
+         GameCode::DLT,
+         dltTurn[1],
+         {dltTurn[3], dltTurn[4]},
+         10,
+         "the feed ends without issue 25153",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -671,10 +677,10 @@ TEST_F(FeedUpdateTest, ChainRuleOnWhatTheFeedLists) {
         Store(c.game, c.stored + "\n");
         FeedOptions options = Options(c.maxPages);
         if (std::string(c.name).find("two pages") != std::string::npos) options.pageSize = 1;
-        const auto failures = kestova::UpdateGameDraws(
-            {m_db, m_downloader, m_host, m_host, nullptr, kestova::CWorkingFolder(), &m_client,
-             options},
-            c.game);
+        const auto failures =
+            kestova::UpdateGameDraws({m_db, m_downloader, m_host, m_host, nullptr,
+                                      kestova::CWorkingFolder(), &m_client, options},
+                                     c.game);
         const std::string table = kestova::Game(c.game).table;
         if (c.reason.empty()) {
             EXPECT_TRUE(failures.empty()) << failures[0].error;
@@ -695,22 +701,22 @@ TEST_F(FeedUpdateTest, HolesFilledFromEachOperator) {
         "26003 2026-01-07 03 04 05 06 07 01 02", "26004 2026-01-10 04 05 06 07 08 01 02",
         "26005 2026-01-12 05 06 07 08 09 01 02", "26006 2026-01-14 06 07 08 09 10 01 02",
         "26007 2026-01-17 07 08 09 10 11 01 02"};
-    const testsupport::DrawLines d3 = {"2026001 2026-01-01 1 2 3 0 0 0",
-                                       "2026002 2026-01-02 2 3 4 0 0 0",
-                                       "2026003 2026-01-03 3 4 5 0 0 0",
-                                       "2026004 2026-01-04 4 5 6 0 0 0"};
+    const testsupport::DrawLines d3 = {
+        "2026001 2026-01-01 1 2 3 0 0 0", "2026002 2026-01-02 2 3 4 0 0 0",
+        "2026003 2026-01-03 3 4 5 0 0 0", "2026004 2026-01-04 4 5 6 0 0 0"};
     m_server.SetRoute("/gateway/lottery/history.qry", testsupport::SportsFeedRoute({{"85", dlt}}));
     m_server.SetRoute("/cwl_admin/kjxx/findDrawNotice",
                       testsupport::WelfareFeedRoute({{"3d", d3}}));
     // 大乐透 lacks 26002 and 26005 (pages of two rows); 3D lacks 2026002-2026003.
-    Store(GameCode::DLT, dlt[0] + "\n" + dlt[2] + "\n" + dlt[3] + "\n" + dlt[5] + "\n" + dlt[6] + "\n");
+    Store(GameCode::DLT,
+          dlt[0] + "\n" + dlt[2] + "\n" + dlt[3] + "\n" + dlt[5] + "\n" + dlt[6] + "\n");
     Store(GameCode::D3, d3[0] + "\n" + d3[3] + "\n");
     FeedOptions options = Options();
     options.pageSize = 2;
     auto update = [&](GameCode game, const FeedOptions& o) {
-        return kestova::UpdateGameDraws({m_db, m_downloader, m_host, m_host, nullptr,
-                                         kestova::CWorkingFolder(), &m_client, o},
-                                        game);
+        return kestova::UpdateGameDraws(
+            {m_db, m_downloader, m_host, m_host, nullptr, kestova::CWorkingFolder(), &m_client, o},
+            game);
     };
 
     // Two requests: page 1 closes the chain, page 2 (26005) is all one more allows.
@@ -801,7 +807,8 @@ TEST_F(FeedUpdateTest, FreshFolderFillsTheShippedHolesAndSurvivesAFreshStart) {
     EXPECT_EQ(holesOf(GameCode::D3), "2026174 2026174\n2026198 2026198\n2026207 2026208\n");
     EXPECT_EQ(holesOf(GameCode::P5), "04006 04007\n26198 26198\n26207 26208\n");
     std::map<std::string, int> before;
-    for (const kestova::GameInfo& info : kestova::Games()) before[info.table] = CountRows(info.table);
+    for (const kestova::GameInfo& info : kestova::Games())
+        before[info.table] = CountRows(info.table);
 
     const auto failures =
         kestova::UpdateAllDraws({m_db, m_downloader, m_host, m_host, nullptr,
@@ -842,8 +849,9 @@ TEST_F(FeedUpdateTest, NothingIsLostWhenTheFeedHasNothingNew) {
 TEST_F(FeedUpdateTest, AnswersAreBounded) {
     std::string manyRows = R"({"errorCode":"0","success":true,"value":{"pages":1,"list":[)";
     for (int i = 0; i < 31; ++i)
-        manyRows += std::string(i ? "," : "") +
-                    R"({"lotteryDrawNum":"26096","lotteryDrawTime":"2026-08-24","lotteryDrawResult":"01 05 12 28 35 02 07"})";
+        manyRows +=
+            std::string(i ? "," : "") +
+            R"({"lotteryDrawNum":"26096","lotteryDrawTime":"2026-08-24","lotteryDrawResult":"01 05 12 28 35 02 07"})";
     manyRows += "]}}";
     const std::string huge(60 * 1024 * 1024, ' ');
     struct Case {
@@ -853,7 +861,8 @@ TEST_F(FeedUpdateTest, AnswersAreBounded) {
         long pageLimitMs = 5000;
     };
     std::vector<Case> cases;
-    cases.push_back({"more rows than asked for", HttpRoute::Status(200, manyRows), "more than the 30 rows"});
+    cases.push_back(
+        {"more rows than asked for", HttpRoute::Status(200, manyRows), "more than the 30 rows"});
     cases.push_back({"a 60 MB answer", HttpRoute::Status(200, "{" + huge + "}"), "larger than"});
     cases.push_back({"a small gzip that unpacks to 63 MB",
                      HttpRoute::Handler([](const HttpRequest&) {
@@ -873,11 +882,13 @@ TEST_F(FeedUpdateTest, AnswersAreBounded) {
                      }),
                      "time-out", 1000});
     for (const std::string& kind : {std::string("[1]"), std::string("{}"), std::string("true")})
-        cases.push_back({"a result of the wrong kind",
-                         HttpRoute::Status(
-                             200, R"({"errorCode":"0","success":true,"value":{"list":[{"lotteryDrawNum":"26096","lotteryDrawTime":"2026-08-24","lotteryDrawResult":)" +
-                                      kind + "}]}}"),
-                         "not a text"});
+        cases.push_back(
+            {"a result of the wrong kind",
+             HttpRoute::Status(
+                 200,
+                 R"({"errorCode":"0","success":true,"value":{"list":[{"lotteryDrawNum":"26096","lotteryDrawTime":"2026-08-24","lotteryDrawResult":)" +
+                     kind + "}]}}"),
+             "not a text"});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::CTempWorkDir folder;
@@ -889,10 +900,10 @@ TEST_F(FeedUpdateTest, AnswersAreBounded) {
         limits.totalTimeoutMs = c.pageLimitMs;
         CCurlFeedClient client(limits);
         const auto started = std::chrono::steady_clock::now();
-        const auto failures = kestova::UpdateGameDraws(
-            {m_db, m_downloader, m_host, m_host, nullptr, kestova::CWorkingFolder(), &client,
-             Options()},
-            GameCode::DLT);
+        const auto failures =
+            kestova::UpdateGameDraws({m_db, m_downloader, m_host, m_host, nullptr,
+                                      kestova::CWorkingFolder(), &client, Options()},
+                                     GameCode::DLT);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_NE(failures[0].error.find(c.reason), std::string::npos) << failures[0].error;
@@ -932,10 +943,9 @@ TEST_F(FeedUpdateTest, StopBetweenTwoRequests) {
     FeedOptions options = Options();
     int asked = 0;
     options.stopRequested = [&] { return ++asked > 1; };
-    const auto failures = kestova::UpdateGameDraws(
-        {m_db, m_downloader, m_host, m_host, nullptr, kestova::CWorkingFolder(), &m_client,
-         options},
-        GameCode::DLT);
+    const auto failures = kestova::UpdateGameDraws({m_db, m_downloader, m_host, m_host, nullptr,
+                                                    kestova::CWorkingFolder(), &m_client, options},
+                                                   GameCode::DLT);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].error.find("stopped before page 2"), std::string::npos)
         << failures[0].error;

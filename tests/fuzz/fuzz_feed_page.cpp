@@ -14,10 +14,9 @@
 
 namespace {
 
-const kestova::GameCode kGames[] = {kestova::GameCode::DLT, kestova::GameCode::P3,
-                                    kestova::GameCode::P5,  kestova::GameCode::X7C,
-                                    kestova::GameCode::SSQ, kestova::GameCode::D3,
-                                    kestova::GameCode::L7C};
+const kestova::GameCode kGames[] = {
+    kestova::GameCode::DLT, kestova::GameCode::P3, kestova::GameCode::P5, kestova::GameCode::X7C,
+    kestova::GameCode::SSQ, kestova::GameCode::D3, kestova::GameCode::L7C};
 
 }  // namespace
 
@@ -40,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string issue = draw.issue;
         // An issue served as a number may have had its leading zeros put back.
         while (issue.size() > 1 && issue[0] == '0') issue.erase(0, 1);
-        FUZZ_CHECK(body.find(issue) != std::string_view::npos, "a draw the answer does not hold: " +
-                                                                   draw.issue);
+        FUZZ_CHECK(body.find(issue) != std::string_view::npos,
+                   "a draw the answer does not hold: " + draw.issue);
         FUZZ_CHECK(draw.date.size() == 10, "a date that is not YYYY-MM-DD: " + draw.date);
         for (int number : draw.numbers)
             FUZZ_CHECK(number >= 0 && number <= 35, "a number out of every range");

@@ -78,11 +78,12 @@ HttpRoute SportsFeedRoute(std::map<std::string, DrawLines> games) {
                     request.Param("gameNo") + "\",\"lotteryDrawResult\":\"" +
                     Join(d.numbers, 0, d.numbers.size(), ' ') + "\",\"lotteryDrawStatus\":20}";
         }
-        r.body = "{\"errorCode\":\"0\",\"errorMessage\":\"处理成功\",\"success\":true,\"value\":{"
-                 "\"pageNo\":" +
-                 std::to_string(page) + ",\"pageSize\":" + std::to_string(size) +
-                 ",\"pages\":" + std::to_string(pages) + ",\"total\":" +
-                 std::to_string(history.size()) + ",\"list\":[" + list + "]}}";
+        r.body =
+            "{\"errorCode\":\"0\",\"errorMessage\":\"处理成功\",\"success\":true,\"value\":{"
+            "\"pageNo\":" +
+            std::to_string(page) + ",\"pageSize\":" + std::to_string(size) +
+            ",\"pages\":" + std::to_string(pages) + ",\"total\":" + std::to_string(history.size()) +
+            ",\"list\":[" + list + "]}}";
         return r;
     });
 }
@@ -96,12 +97,10 @@ HttpRoute WelfareFeedRoute(std::map<std::string, DrawLines> games) {
         const std::string name = request.Param("name");
         const auto it = histories->find(name);
         History selected;
-        const long long start = request.Param("issueStart").empty()
-                                    ? 0
-                                    : std::stoll(request.Param("issueStart"));
-        const long long end = request.Param("issueEnd").empty()
-                                  ? 9999999
-                                  : std::stoll(request.Param("issueEnd"));
+        const long long start =
+            request.Param("issueStart").empty() ? 0 : std::stoll(request.Param("issueStart"));
+        const long long end =
+            request.Param("issueEnd").empty() ? 9999999 : std::stoll(request.Param("issueEnd"));
         if (it != histories->end())
             for (const Draw& d : it->second)
                 if (d.key >= start && d.key <= end) selected.push_back(d);
@@ -116,14 +115,14 @@ HttpRoute WelfareFeedRoute(std::map<std::string, DrawLines> games) {
             const Draw& d = selected[i];
             const std::string blue = name == "3d" ? "" : Join(d.numbers, reds, reds + 1, ',');
             list += std::string(list.empty() ? "" : ",") + "{\"name\":\"" + game +
-                    "\",\"code\":\"" + d.issue7 + "\",\"date\":\"" + d.date +
-                    "(一)\",\"red\":\"" + Join(d.numbers, 0, reds, ',') + "\",\"blue\":\"" + blue +
+                    "\",\"code\":\"" + d.issue7 + "\",\"date\":\"" + d.date + "(一)\",\"red\":\"" +
+                    Join(d.numbers, 0, reds, ',') + "\",\"blue\":\"" + blue +
                     "\",\"blue2\":\"\",\"content\":\"共0注。\"}";
         }
-        r.body = "{\"state\":0,\"message\":\"查询成功\",\"total\":" +
-                 std::to_string(selected.size()) + ",\"pageNum\":" + std::to_string(pages) +
-                 ",\"pageNo\":" + std::to_string(page) + ",\"pageSize\":" + std::to_string(size) +
-                 ",\"result\":[" + list + "]}";
+        r.body =
+            "{\"state\":0,\"message\":\"查询成功\",\"total\":" + std::to_string(selected.size()) +
+            ",\"pageNum\":" + std::to_string(pages) + ",\"pageNo\":" + std::to_string(page) +
+            ",\"pageSize\":" + std::to_string(size) + ",\"result\":[" + list + "]}";
         return r;
     });
 }
