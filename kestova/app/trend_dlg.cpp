@@ -529,7 +529,9 @@ void CTrendDlg::OnUpdateAll() {
     const auto failures = UpdateAllDraws({m_state.m_database, *m_downloader, *this, *this, &mirror,
                                           m_folder, m_feedClient, m_feedOptions});
     reload->setEnabled(true);
-    if (AnyDownloadFailed(failures)) ShowMessage(DownloadFailureMessage(failures, true));
+    // Failures name the games without a source too; a hole left alone is said as well.
+    const std::string message = DownloadFailureMessage(failures, AnyDownloadFailed(failures));
+    if (!message.empty()) ShowMessage(message);
 }
 
 void CTrendDlg::OnShowLatestDraws() {

@@ -25,6 +25,7 @@
 #include "kestova/update/latest_draws.h"
 #include "qtwidgets/gbk_text.h"
 #include "qtwidgets/message_box.h"
+#include "support/fake_feeds.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 
@@ -140,6 +141,7 @@ private slots:
     void updateAllDisablesReload();
     void updateFromFileAddress();
     void updateFailuresShownOnce();
+    void updateAllNamesTheHoleLeft();
     void latestDraws();
     void latestDrawsBoxLinesJoin();
     void declaredParameters();
@@ -390,6 +392,45 @@ void TestTrendDlgHandlers::updateFailuresShownOnce() {
     QVERIFY(boxes[0].contains(QString::fromUtf8("22选5：")));
     QVERIFY(boxes[0].contains("no national feed"));
     QVERIFY(!boxes[0].contains(QString::fromUtf8("大乐透")));
+}
+
+void TestTrendDlgHandlers::updateAllNamesTheHoleLeft() {
+    // 07002 is missing; one request per press leaves no request to fill it.
+    testsupport::CHttpTestServer server;
+    server.SetRoute("/sports", testsupport::SportsFeedRoute(
+                                   {{"85", testsupport::SplitLines(std::string(kDltFile))}}));
+    std::string ini = "[Update]\r\nBaseUrl=\r\nSportsFeed=" + server.Url("/sports") + "\r\n";
+    for (const char* game : {"SSQ", "3D", "P3", "P5", "7XC", "7LC", "T22X5"})
+        ini += std::string("Source_") + game + "=site\r\n";
+    testsupport::WriteFileBytes("./Kestova.ini", ini);
+    sqlite3* db = nullptr;
+    sqlite3_open("./DLT.db", &db);
+    sqlite3_exec(db,
+                 "INSERT INTO dlt (QS, RQ, H1, H2, H3, H4, H5, L1, L2) VALUES "
+                 "('07001', '2007-05-30', 22, 24, 29, 31, 35, 4, 11),"
+                 "('07003', '2007-06-04', 3, 12, 19, 25, 33, 4, 11);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    MakeDialog();
+    kestova::CCurlFeedClient client;
+    kestova::FeedOptions options;
+    options.pauseMs = 0;
+    options.maxPages = 1;
+    m_dlg->SetFeedClient(&client, options);
+
+    Click(CTrendDlg::IDC_UPDATE_ALL);
+    const QStringList boxes = CMessageBox::TakeRecorded();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes[0].startsWith(QString::fromUtf8("以下缺期未能补齐")));
+    QVERIFY(boxes[0].contains(QString::fromUtf8("大乐透：07002")));
+    QCOMPARE(CountRows("dlt"), 2);
+
+    // With requests to spare the hole is filled, and nothing is left to say.
+    options.maxPages = 10;
+    m_dlg->SetFeedClient(&client, options);
+    Click(CTrendDlg::IDC_UPDATE_ALL);
+    QVERIFY(CMessageBox::TakeRecorded().isEmpty());
+    QCOMPARE(CountRows("dlt"), 3);
 }
 
 void TestTrendDlgHandlers::latestDraws() {
