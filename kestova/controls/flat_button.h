@@ -41,10 +41,12 @@ public:
     bool FrameFollowsState() const { return m_frameFollowsState; }
 
 protected:
-    // The three layers of a drawing, in this order; subclasses may restyle any.
+    // The layers of a drawing, in this order; subclasses may restyle any.
     virtual void PaintFace(QPainter& painter, const QRect& rect);
     virtual void PaintFrame(QPainter& painter, const QRect& rect);
     virtual void PaintCaption(QPainter& painter, const QRect& rect, const QString& caption);
+    // The keyboard focus: a dotted frame inside the button, over the caption layer.
+    virtual void PaintFocusFrame(QPainter& painter, const QRect& rect);
 
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -73,8 +73,14 @@ bool ToTableForm(const std::string& served, size_t form, std::string& issue) {
 FeedFetch Fetch(IFeedClient& client, GameCode game, const std::string& storedIssue, bool tail,
                 const FeedOptions& options,
                 const std::function<void(const std::string& url)>& onPage,
-                const CWorkingFolder& folder) {
+                const CWorkingFolder& folder, const std::function<bool()>& stopRequested = {}) {
     FeedFetch fetch;
+    auto stop = [&] {
+        if (!stopRequested || !stopRequested()) return false;
+        fetch.stopped = true;
+        fetch.error = "stopped by the user";
+        return true;
+    };
     const std::optional<FeedGameInfo> feed = FeedGame(game);
     if (!feed) {
         fetch.error = std::string(Game(game).code) + " has no national feed";
@@ -97,7 +103,13 @@ FeedFetch Fetch(IFeedClient& client, GameCode game, const std::string& storedIss
     std::map<std::string, FeedDraw> seen;
     bool reached = false, ended = false;
     for (int pageNo = 1; pageNo <= options.maxPages; ++pageNo) {
-        if (pageNo > 1) client.Pause(options.pauseMs);
+        if (pageNo > 1) {
+            if (stop()) return fetch;
+            client.Pause(options.pauseMs);
+        }
+        if (feed->op == FeedOperator::Welfare || pageNo > 1) {
+            if (stop()) return fetch;
+        }
         const std::string url = FeedPageUrl(game, pageNo, options.pageSize, folder);
         if (onPage) onPage(url);
         std::string body;
@@ -235,8 +247,8 @@ std::string FeedReferer(GameCode game, const CWorkingFolder& folder) {
 FeedFetch FetchNewDraws(IFeedClient& client, GameCode game, const std::string& storedIssue,
                         const FeedOptions& options,
                         const std::function<void(const std::string& url)>& onPage,
-                        const CWorkingFolder& folder) {
-    return Fetch(client, game, storedIssue, true, options, onPage, folder);
+                        const CWorkingFolder& folder, const std::function<bool()>& stopRequested) {
+    return Fetch(client, game, storedIssue, true, options, onPage, folder, stopRequested);
 }
 
 FeedFetch FetchFeedPages(IFeedClient& client, GameCode game, const FeedOptions& options,
@@ -264,16 +276,29 @@ bool WriteFeedDrawFile(GameCode game, const std::vector<FeedDraw>& draws, const 
 
 bool FetchFeedDrawFile(CAdoDatabase& db, IProgress& progress, const CWorkingFolder& folder,
                        IFeedClient& client, GameCode game, const FeedOptions& options,
-                       std::string& url, std::string& error) {
+                       std::string& url, std::string& error, const std::string& place) {
     url = FeedPageUrl(game, 1, options.pageSize, folder);
     std::string stored;
     if (!StoredIssue(db, game, stored, error)) return false;
 
+    // The player reads which game and which page, not the feed's address.
+    std::string prefix = common::Gbk("更新 ") + common::Gbk(Game(game).summaryName);
+    if (!place.empty()) prefix += " " + place;
+    int pageNo = 0;
     const std::string saved = progress.GetCaption();
     FeedFetch fetch = FetchNewDraws(
         client, game, stored, options,
-        [&](const std::string& page) { progress.SetCaption(common::Gbk("正在下载 ") + page); },
-        folder);
+        [&](const std::string& address) {
+            // The welfare feed's home page, fetched for its cookie, is no page of the list.
+            if (address != FeedPageUrl(game, pageNo + 1, options.pageSize, folder)) {
+                progress.SetCaption(prefix);
+                return;
+            }
+            ++pageNo;
+            progress.SetCaption(prefix + common::Gbk(" 第") + std::to_string(pageNo) +
+                                common::Gbk("页"));
+        },
+        folder, [&] { return progress.StopRequested(); });
     progress.SetCaption(saved);
     if (!fetch.ok) {
         error = fetch.error;

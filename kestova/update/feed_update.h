@@ -59,6 +59,7 @@ struct FeedFetch {
     std::string error;
     std::vector<FeedDraw> draws;
     int pagesRead = 0;
+    bool stopped = false;  // stopRequested said so between two requests
 };
 
 // Reads pages newest-first until an issue at or below storedIssue (the
@@ -66,11 +67,14 @@ struct FeedFetch {
 // list or the feed's page count. Issues are turned into the form of
 // storedIssue (5 or 7 digits). More new draws than options.maxPages pages
 // hold is a failure, as storing only the newest would leave a gap for ever.
-// onPage is called with each page's address before it is fetched.
+// onPage is called with each page's address before it is fetched;
+// stopRequested, if any, before each request but the first: when it says
+// so, the fetch ends without draws (stopped, not ok), so that no gap is left.
 FeedFetch FetchNewDraws(IFeedClient& client, GameCode game, const std::string& storedIssue,
                         const FeedOptions& options,
                         const std::function<void(const std::string& url)>& onPage = {},
-                        const CWorkingFolder& folder = CWorkingFolder());
+                        const CWorkingFolder& folder = CWorkingFolder(),
+                        const std::function<bool()>& stopRequested = {});
 
 // The first pages of a feed as served, whatever is stored (kestova-cli feed).
 FeedFetch FetchFeedPages(IFeedClient& client, GameCode game, const FeedOptions& options,
@@ -82,10 +86,12 @@ bool WriteFeedDrawFile(GameCode game, const std::vector<FeedDraw>& draws, const 
                        std::string& error);
 
 // One game's feed update up to the import: reads the newest stored issue,
-// fetches with the caption "正在下载 <page address>" per page, and writes
-// the draw file. False (draw file and table untouched) with url and error set.
+// fetches with the caption "更新 <game> [<place>] 第<n>页" per page (place:
+// "2/8" in the update of all games), and writes the draw file. False (draw
+// file and table untouched) with url and error set, or when the progress's
+// stop was asked for between two pages.
 bool FetchFeedDrawFile(CAdoDatabase& db, IProgress& progress, const CWorkingFolder& folder,
                        IFeedClient& client, GameCode game, const FeedOptions& options,
-                       std::string& url, std::string& error);
+                       std::string& url, std::string& error, const std::string& place = "");
 
 }  // namespace kestova
