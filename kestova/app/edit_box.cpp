@@ -217,6 +217,13 @@ int CEditBox::LineHeight() const {
     return m_layout->BoxLines() ? m_layout->LineHeight() : qCeil(QFontMetricsF(font()).height());
 }
 
+QRect CEditBox::LineBand(int i) const {
+    const QTextBlock block = document()->findBlockByNumber(i);
+    if (!block.isValid()) return {};
+    const QRectF r = blockBoundingGeometry(block).translated(contentOffset());
+    return QRect(0, qRound(r.top()), viewport()->width(), LineHeight());
+}
+
 void CEditBox::changeEvent(QEvent* event) {
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange && m_boxLines) m_layout->SetBoxLines(true, font());

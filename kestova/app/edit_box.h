@@ -40,6 +40,8 @@ public:
     void SetBoxLines(bool on);
     // Pixels from the top of one line to the next.
     int LineHeight() const;
+    // Where line i (its first row) lies in the viewport: a band LineHeight() high.
+    QRect LineBand(int i) const;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -68,7 +68,9 @@ CStatsDlg::CStatsDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
     connect(m_comboPlot, &QComboBox::currentIndexChanged, this, [this] { m_view->update(); });
     connect(m_buttonExport, &QPushButton::clicked, this, [this] { OnExportClicked(); });
     SetHistory(GameCode::DLT, DrawHistory());
-    // Opens at the picture's own size (adjustSize would cap it to part of the screen).
+    // Opens at the picture's own size (adjustSize would cap it to part of the screen);
+    // smaller than 700 x 500 the plots would have no room for their labels.
+    setMinimumSize(700, 500);
     resize(sizeHint());
 }
 

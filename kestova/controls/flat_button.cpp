@@ -73,7 +73,7 @@ void CFlatButton::paintEvent(QPaintEvent*) {
     PaintFrame(painter, item);
     const QString caption = text();
     if (!caption.isEmpty()) PaintCaption(painter, item, caption);
-    if (m_focused) PaintFocusFrame(painter, item);
+    if (m_focused && m_keyboardFocus) PaintFocusFrame(painter, item);
 }
 
 void CFlatButton::PaintFocusFrame(QPainter& painter, const QRect& rect) {
@@ -173,8 +173,18 @@ void CFlatButton::leaveEvent(QEvent* event) {
     EndHover();
 }
 
+void CFlatButton::focusInEvent(QFocusEvent* event) {
+    QPushButton::focusInEvent(event);
+    // As on the system's dialogs: the focus frame shows once the keyboard
+    // moved the focus, not for a click or the window's first focus.
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                      reason == Qt::ShortcutFocusReason;
+}
+
 void CFlatButton::focusOutEvent(QFocusEvent* event) {
     QPushButton::focusOutEvent(event);
+    m_keyboardFocus = false;
     EndHover();
 }
 

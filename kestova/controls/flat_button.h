@@ -52,6 +52,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
@@ -74,6 +75,7 @@ private:
     bool m_pressed = false;
     bool m_focused = false;
     bool m_disabled = false;
+    bool m_keyboardFocus = false;  // the focus came by Tab, Shift+Tab or a shortcut
 };
 
 }  // namespace kestova

@@ -219,7 +219,13 @@ void TestFlatButton::focusShowsADottedFrameInside() {
     QCOMPARE(dotsOnTopRow(), 0);
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    m_button->setFocus(Qt::TabFocusReason);
+    // A click's focus shows no frame; the keyboard's does.
+    m_other->setFocus(Qt::TabFocusReason);
+    m_button->setFocus(Qt::MouseFocusReason);
+    QVERIFY(m_button->hasFocus());
+    QCOMPARE(dotsOnTopRow(), 0);
+    m_other->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_other, Qt::Key_Backtab);
     QVERIFY(m_button->hasFocus());
     QCOMPARE(dotsOnTopRow(), (m_button->width() - 5) / 2);
     const Probe look = Look(*m_button);

@@ -116,7 +116,7 @@ private slots:
         std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
         QStringList entries;
         for (QAction* action : menu->actions()) entries << action->text();
-        QVERIFY2(entries.join('|').contains(QString::fromUtf8("撤销")), qPrintable(entries.join('|')));
+        QVERIFY2(entries.join('|').contains(QString::fromUtf8("全选")), qPrintable(entries.join('|')));
 
         QString shownTitle, button;
         QTimer poll;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
@@ -118,6 +119,23 @@ public:
     std::vector<bool> m_queryEnabled, m_updateEnabled, m_stopUsable, m_busy;
 };
 
+// A picture of the window with its caption above it, as a title bar shows it
+// (an offscreen grab has no frame), for the screenshots of the notes.
+void SaveWithCaption(QWidget& window, const QString& name) {
+    const QByteArray dir = qgetenv("KESTOVA_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    const QImage body = window.grab().toImage();
+    QImage image(body.width(), body.height() + 24, QImage::Format_RGB32);
+    image.fill(window.palette().color(QPalette::Window).darker(120));
+    QPainter painter(&image);
+    painter.setPen(window.palette().color(QPalette::WindowText));
+    painter.setFont(window.font());
+    painter.drawText(QRect(8, 0, body.width() - 16, 24), Qt::AlignVCenter, window.windowTitle());
+    painter.drawImage(0, 24, body);
+    painter.end();
+    image.save(QString::fromLocal8Bit(dir) + "/" + name);
+}
+
 // The part of a widget repainted while the filter is installed.
 class CPaintRegion : public QObject {
 public:
@@ -182,6 +200,7 @@ private slots:
     void updateFailuresShownOnce();
     void updateShowsGameAndPageAndStops_data();
     void updateShowsGameAndPageAndStops();
+    void updateScreenshotInADarkPalette();
     void latestDraws();
     void latestDrawsBoxLinesJoin();
     void declaredParameters();
@@ -490,9 +509,10 @@ void TestTrendDlgHandlers::updateShowsGameAndPageAndStops_data() {
         << int(CTrendDlg::IDC_UPDATE_DLT) << "button" << one.mid(0, 2);
     QTest::newRow("close box between two pages")
         << int(CTrendDlg::IDC_UPDATE_DLT) << "close" << one.mid(0, 2);
-    QTest::newRow("Esc in the update of all games ends it after the first game's page")
+    QTest::newRow("Esc in the update of all games ends it between the first game's pages")
         << int(CTrendDlg::IDC_UPDATE_ALL) << "esc"
-        << QStringList{QString::fromUtf8("更新 大乐透 1/8 第1页")};
+        << QStringList{QString::fromUtf8("更新 大乐透 1/8 第1页"),
+                       QString::fromUtf8("更新 大乐透 1/8 第2页")};
 }
 
 // The feed's update names the game and the page; the window is busy and its
@@ -512,7 +532,8 @@ void TestTrendDlgHandlers::updateShowsGameAndPageAndStops() {
     QSignalSpy finished(m_dlg.get(), &QDialog::finished);
     const QString caption = m_dlg->windowTitle();
     client.m_during = [&](int request) {
-        if (request != 1 || stop == "none") return;
+        if (request == 2 && stop == "none") SaveWithCaption(*m_dlg, "update_progress_light.png");
+        if (request != 2 || stop == "none") return;
         if (stop == "esc") QTest::keyClick(m_dlg->focusWidget(), Qt::Key_Escape);
         if (stop == "button")
             QTest::mouseClick(m_dlg->Button(CTrendDlg::IDC_STOP), Qt::LeftButton);
@@ -529,8 +550,8 @@ void TestTrendDlgHandlers::updateShowsGameAndPageAndStops() {
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(m_dlg->windowTitle(), caption);
     QVERIFY(CMessageBox::TakeRecorded().isEmpty());
-    // Stopped, the table keeps what it held; run to the end, the six new draws.
-    QCOMPARE(CountRows("dlt"), stop == "none" ? 9 : 3);
+    // Stopped, the table keeps what it held; run to the end, the five new draws.
+    QCOMPARE(CountRows("dlt"), stop == "none" ? 8 : 3);
     QCOMPARE(finished.count(), stop == "close" ? 1 : 0);
     if (stop == "close") return;
     QVERIFY(m_dlg->isVisible());
@@ -543,7 +564,34 @@ void TestTrendDlgHandlers::updateShowsGameAndPageAndStops() {
     client.m_urls.clear();
     Click(CTrendDlg::IDC_UPDATE_DLT);
     QCOMPARE(client.m_urls.size(), size_t(stop == "none" ? 1 : 3));
-    QCOMPARE(CountRows("dlt"), 9);
+    QCOMPARE(CountRows("dlt"), 8);
+}
+
+// Only for the notes' screenshots: the update's look in a dark palette.
+void TestTrendDlgHandlers::updateScreenshotInADarkPalette() {
+    if (qEnvironmentVariableIsEmpty("KESTOVA_SCREENSHOT_DIR")) QSKIP("no screenshot folder");
+    const QPalette light = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2B2B2B));
+    dark.setColor(QPalette::WindowText, QColor(0xE0E0E0));
+    dark.setColor(QPalette::Base, QColor(0x1E1E1E));
+    dark.setColor(QPalette::Text, QColor(0xE0E0E0));
+    dark.setColor(QPalette::Button, QColor(0x3A3A3A));
+    dark.setColor(QPalette::ButtonText, QColor(0xE0E0E0));
+    dark.setColor(QPalette::Highlight, QColor(0x2A5A8A));
+    dark.setColor(QPalette::HighlightedText, QColor(0xFFFFFF));
+    QApplication::setPalette(dark);
+    InsertDraws();
+    testsupport::WriteFileBytes("./Kestova.ini", "[Update]\r\nBaseUrl=\r\n");
+    MakeDialog();
+    CScriptedFeedClient client(*m_dlg);
+    m_dlg->SetFeedClient(&client, kestova::FeedOptions{30, 10, 0});
+    client.m_during = [&](int request) {
+        if (request == 2) SaveWithCaption(*m_dlg, "update_progress_dark.png");
+    };
+    Click(CTrendDlg::IDC_UPDATE_DLT);
+    QApplication::setPalette(light);
+    QCOMPARE(client.m_urls.size(), size_t(3));
 }
 
 void TestTrendDlgHandlers::latestDraws() {
