@@ -193,13 +193,16 @@ struct Axis {
     std::function<std::string(int64_t)> label;
 };
 
-Axis MakeAxis(int64_t low, int64_t high, int height, std::function<std::string(int64_t)> label) {
+// exact: the axis ends at low and high themselves (a ratio has no value
+// beyond its count), its ticks at the step's multiples between them.
+Axis MakeAxis(int64_t low, int64_t high, int height, std::function<std::string(int64_t)> label,
+              bool exact = false) {
     Axis axis;
     if (high <= low) high = low + 1;
     const int maxTicks = std::max(1, height / (kTextHeight + 2));
     axis.step = EvenStep(low, high, maxTicks);
-    axis.low = FloorDiv(low, axis.step) * axis.step;
-    axis.high = -FloorDiv(-high, axis.step) * axis.step;
+    axis.low = exact ? low : FloorDiv(low, axis.step) * axis.step;
+    axis.high = exact ? high : -FloorDiv(-high, axis.step) * axis.step;
     if (axis.high <= axis.low) axis.high = axis.low + axis.step;
     axis.label = std::move(label);
     return axis;
@@ -233,13 +236,14 @@ std::function<int(int64_t)> DrawAxes(const Axis& axis, const PlotArea& area, ICa
         return area.bottom - static_cast<int>(std::lround(f * (area.bottom - area.top)));
     };
     canvas.SelectPen(kChartGrid, kChartGridPenWidth);
-    for (int64_t v = axis.low + axis.step; v <= axis.high; v += axis.step)
-        Line(canvas, area.left, yOf(v), area.right + 1, yOf(v));
+    const int64_t firstTick = -FloorDiv(-axis.low, axis.step) * axis.step;
+    for (int64_t v = firstTick; v <= axis.high; v += axis.step)
+        if (v > axis.low) Line(canvas, area.left, yOf(v), area.right + 1, yOf(v));
     canvas.SelectPen(kStatsAxis, kChartGridPenWidth);
     Line(canvas, area.left, area.top, area.left, area.bottom + 1);
     Line(canvas, area.left, area.bottom, area.right + 1, area.bottom);
     canvas.SetTextColor(kStatsText);
-    for (int64_t v = axis.low; v <= axis.high; v += axis.step)
+    for (int64_t v = firstTick; v <= axis.high; v += axis.step)
         RightText(canvas, area.left - kCellPadding, yOf(v) - kTextHeight / 2 - 1, axis.label(v));
     return yOf;
 }
@@ -255,10 +259,11 @@ PlotArea InnerArea(const PlotArea& box, int labelWidth) {
 // issues, the first and newest issue below where they fit.
 void DrawSeriesPanel(const std::string& title, const std::vector<int64_t>& values,
                      const std::vector<const std::string*>& issues, int64_t low, int64_t high,
-                     const std::function<std::string(int64_t)>& label, const PlotArea& box,
-                     ICanvas& canvas) {
+                     const std::function<std::string(int64_t)>& label, bool exact,
+                     const PlotArea& box, ICanvas& canvas) {
     if (!DrawPanelTitle(title, values.size(), box, canvas)) return;
-    Axis axis = MakeAxis(low, high, InnerArea(box, 0).bottom - InnerArea(box, 0).top, label);
+    Axis axis =
+        MakeAxis(low, high, InnerArea(box, 0).bottom - InnerArea(box, 0).top, label, exact);
     const PlotArea area = InnerArea(box, LabelWidth(axis));
     if (area.right - area.left < 20 || area.bottom - area.top < kTextHeight) return;
     const auto yOf = DrawAxes(axis, area, canvas);
@@ -365,13 +370,15 @@ void DrawPlots(const StatsLayout& layout, const DrawStats& stats, const DrawHist
     struct Panel {
         int64_t low, high;
         std::function<std::string(int64_t)> label;
+        bool exact;
     };
-    const Panel panels[6] = {{lowest(series[0]), highest(series[0]), number},
-                             {std::min<int64_t>(0, lowest(series[1])), highest(series[1]), number},
-                             {0, slots, ratio},
-                             {0, slots, ratio},
-                             {0, std::max<int64_t>(1, highest(series[4])), number},
-                             {0, std::max<int64_t>(1, highest(series[5])), number}};
+    const Panel panels[6] = {
+        {lowest(series[0]), highest(series[0]), number, false},
+        {std::min<int64_t>(0, lowest(series[1])), highest(series[1]), number, false},
+        {0, slots, ratio, true},
+        {0, slots, ratio, true},
+        {0, std::max<int64_t>(1, highest(series[4])), number, false},
+        {0, std::max<int64_t>(1, highest(series[5])), number, false}};
 
     const PictureTexts& t = Texts();
     const int width = region.right - region.left;
@@ -385,7 +392,7 @@ void DrawPlots(const StatsLayout& layout, const DrawStats& stats, const DrawHist
         const PlotArea box{left, top, left + panelWidth, top + panelHeight};
         if (p < 6)
             DrawSeriesPanel(t.plotTitles[p], series[p], issues, panels[p].low, panels[p].high,
-                            panels[p].label, box, canvas);
+                            panels[p].label, panels[p].exact, box, canvas);
         else
             DrawSumHistogram(t.plotTitles[p], series[0], box, canvas);
     }
@@ -448,7 +455,7 @@ int64_t EvenStep(int64_t low, int64_t high, int maxTicks) {
 }
 
 void DrawStatsPicture(const StatsLayout& layout, const DrawStats& stats, const DrawHistory& history,
-                      int plotDraws, const ChartRect& client, ICanvas& canvas) {
+                      int plotDraws, const ChartRect& client, ICanvas& canvas, StatsPart part) {
     const PictureTexts& t = Texts();
     canvas.FillRect(client.left, client.top, client.right, client.bottom, kStatsBackground);
     const int window = std::max(plotDraws, 1);
@@ -459,6 +466,12 @@ void DrawStatsPicture(const StatsLayout& layout, const DrawStats& stats, const D
     if (history.Size() > 0) title += "  " + history.issues.front() + " - " + history.issues.back();
     canvas.SetTextColor(kChartBlueText);
     canvas.TextOut(left, client.top + 6, title);
+    if (part == StatsPart::Plots) {
+        const PlotArea plots{left, client.top + 24, client.right - kStatsMargin,
+                             client.bottom - kStatsMargin};
+        DrawPlots(layout, stats, history, plotDraws, plots, canvas);
+        return;
+    }
     DrawLegend(layout, window, left, client.right - kStatsMargin, client.top + 24, canvas);
 
     const std::vector<NumberHeat> heat = HeatInNewest(layout, stats, history, window);
@@ -468,6 +481,7 @@ void DrawStatsPicture(const StatsLayout& layout, const DrawStats& stats, const D
         DrawGridBlock(layout, stats, heat, window, first, count, x, gridTop, canvas);
         x += kStatsBlockWidth + kStatsBlockGap;
     }
+    if (part == StatsPart::Numbers) return;
 
     const PlotArea plots{x + kStatsBlockGap, gridTop, client.right - kStatsMargin,
                          client.bottom - kStatsMargin};

@@ -56,11 +56,16 @@ int StatsRowsPerBlock(int pictureHeight);
 // 1, 2 or 5 times a power of ten.
 int64_t EvenStep(int64_t low, int64_t high, int maxTicks);
 
+// The parts of the picture: both side by side, or one of them alone (the
+// statistics window's choice when it is too small for both).
+enum class StatsPart { All, Numbers, Plots };
+
 // Draws the whole picture into client: a white background, the title line
 // (game, draws, first and newest issue), the legend with its scale, the grid
 // (heat over the newest plotDraws draws) and the plots of those draws. A plot
 // leaves out the labels that would run into each other at a small size.
 void DrawStatsPicture(const StatsLayout& layout, const DrawStats& stats, const DrawHistory& history,
-                      int plotDraws, const ChartRect& client, ICanvas& canvas);
+                      int plotDraws, const ChartRect& client, ICanvas& canvas,
+                      StatsPart part = StatsPart::All);
 
 }  // namespace kestova

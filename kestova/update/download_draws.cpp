@@ -121,6 +121,7 @@ std::string FailureReasonText(const std::string& error) {
         {"time-out", "超时"},
         {"timed out", "超时"},
         {"Timeout", "超时"},
+        {"too slow", "超时"},
         {"larger than", "数据过大"},
         {"Maximum file size exceeded", "数据过大"},
         {"Failed to connect", "连接被拒绝"},

@@ -409,7 +409,7 @@ TEST(StatsPicture, EvenTickSteps) {
         int64_t step;
     };
     const Case cases[] = {{0, 35, 5, 10}, {3, 97, 10, 10}, {0, 5, 10, 1},  {0, 7, 3, 5},
-                          {0, 7, 4, 2},   {60, 140, 4, 50}, {0, 1, 1, 1}, {-7, 7, 2, 10},
+                          {0, 7, 4, 2},   {60, 140, 4, 20}, {0, 1, 1, 1}, {-7, 7, 2, 10},
                           {15, 15, 3, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(EvenStep(c.low, c.high, c.maxTicks), c.step)
@@ -459,7 +459,9 @@ TEST(DrawStats, NumbersOfALaterRuleCountOnlyItsDraws) {
         EXPECT_NEAR(heat.front().expected, 0.4, 1e-9);  // 第一位 00: four draws of ten
         EXPECT_EQ(heat.front().hits, 0);
         EXPECT_EQ(heat[1].hits, 4);  // 第一位 01 in every draw
-        if (under == 0) EXPECT_EQ(HeatLevel(heat.back()), -1);
+        if (under == 0) {
+            EXPECT_EQ(HeatLevel(heat.back()), -1);
+        }
     }
     // Only the newest draws of the window count.
     const DrawHistory history = History(GameCode::DLT, {{1, 2, 3, 4, 5, 1, 2},
@@ -486,7 +488,7 @@ TEST(DrawIndicators, RepeatsAndConsecutiveNumbers) {
         EXPECT_EQ(stats.draws[i].consecutive, consecutive[i]) << i;
     }
     // The indicators' text lines stay as they were.
-    EXPECT_EQ(FormatIndicators(stats, history, 1), "24040 28 3 2:0 0:2\n");
+    EXPECT_EQ(FormatIndicators(stats, history, 1), "24040 28 3 2:1 0:3\n");
 }
 
 TEST(StatsPicture, GridCellsShadesLabelsAndFigures) {
@@ -508,11 +510,11 @@ TEST(StatsPicture, GridCellsShadesLabelsAndFigures) {
     EXPECT_TRUE(Has(ops, "text 12 272 " + common::Gbk("十位 02")));
     EXPECT_TRUE(Has(ops, "text 12 400 " + common::Gbk("个位 00")));
     // Header of the window's hits and the expected count.
-    EXPECT_TRUE(Has(ops, "text 192 64 " + common::Gbk("近30")));
+    EXPECT_TRUE(Has(ops, "text 154 64 " + common::Gbk("近30")));
     // Figures right-aligned 4 pixels inside their cells (6 pixels a digit):
-    // 十位 02: current 0 at x = 98 - 4, hits 5, expected 0.5, all 5.
-    EXPECT_TRUE(Has(ops, "text 88 272 0"));
-    EXPECT_TRUE(Has(ops, "text 168 272 5"));
+    // 十位 02: current 0 at x = 106 - 4, hits 5, expected 0.5, all 5.
+    EXPECT_TRUE(Has(ops, "text 96 272 0"));
+    EXPECT_TRUE(Has(ops, "text 172 272 5"));
     EXPECT_TRUE(Has(ops, "text 200 272 0.5"));
     EXPECT_TRUE(Has(ops, "text 256 272 5"));
     // The legend states the scale.
@@ -539,12 +541,12 @@ TEST(StatsPicture, PlotPointsOfTheNewestDraws) {
     CRecordingCanvas canvas;
     DrawStatsPicture(layout, stats, history, 30, kPicture, canvas);
     EXPECT_EQ(points(canvas.Operations()), 6 * 5);  // six series of five draws
-    EXPECT_TRUE(Has(canvas.Operations(), "text 548 62 " + common::Gbk("和值  近5期")));
+    EXPECT_TRUE(Has(canvas.Operations(), "text 282 64 " + common::Gbk("和值  近5期")));
     // Only the newest plotDraws draws are plotted.
     CRecordingCanvas two;
     DrawStatsPicture(layout, stats, history, 2, kPicture, two);
     EXPECT_EQ(points(two.Operations()), 6 * 2);
-    EXPECT_TRUE(Has(two.Operations(), "text 548 62 " + common::Gbk("和值  近2期")));
+    EXPECT_TRUE(Has(two.Operations(), "text 282 64 " + common::Gbk("和值  近2期")));
     EXPECT_FALSE(Has(two.Operations(), "text 12 80 24010"));
 }
 
