@@ -224,8 +224,7 @@ std::vector<NumberHeat> HeatInNewest(const StatsLayout& layout, const DrawStats&
         const NumberStats& s = stats.numbers[k];
         const StatsZone& zone = layout.zones[static_cast<size_t>(s.zone)];
         const double now = static_cast<double>(zone.slotCount) / zone.NumberCount();
-        const double then =
-            static_cast<double>(zone.slotCount) / (zone.legacyHigh - zone.low + 1);
+        const double then = static_cast<double>(zone.slotCount) / (zone.legacyHigh - zone.low + 1);
         heat[k].expected = under * now + (s.number > zone.legacyHigh ? 0 : before * then);
     }
     std::vector<int> lastDraw(stats.numbers.size(), -1);

@@ -205,9 +205,9 @@ void CEditBox::PaintBoxLines(const QRect& area) {
             const QTextLine line = layout->lineForTextPosition(position);
             if (line.isValid()) {
                 const qreal x = r.left() + line.cursorToX(position);
-                painter.fillRect(QRectF(x, r.top() + line.lineNumber() * lineHeight,
-                                        cursorWidth(), lineHeight),
-                                 text);
+                painter.fillRect(
+                    QRectF(x, r.top() + line.lineNumber() * lineHeight, cursorWidth(), lineHeight),
+                    text);
             }
         }
     }

@@ -43,9 +43,11 @@ const PictureTexts& Texts() {
         t.hot = common::Gbk("热");
         t.issueAxis = common::Gbk("期号");
         t.newest = common::Gbk("近");
-        t.scale = common::Gbk("号码格的颜色：近%d期出现次数 ÷ 期望次数（%d期 × 每期开出个数 ÷ 可开号码个数）");
+        t.scale = common::Gbk(
+            "号码格的颜色：近%d期出现次数 ÷ 期望次数（%d期 × 每期开出个数 ÷ 可开号码个数）");
         t.scaleShort = common::Gbk("颜色：近%d期出现次数 ÷ 期望次数");
-        const char* const plots[7] = {"和值", "跨度", "奇偶比", "大小比", "重号", "连号", "和值分布"};
+        const char* const plots[7] = {"和值", "跨度", "奇偶比",  "大小比",
+                                      "重号", "连号", "和值分布"};
         for (int i = 0; i < 7; ++i) t.plotTitles[i] = common::Gbk(plots[i]);
         return t;
     }();
@@ -95,8 +97,8 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 void DrawLegend(const StatsLayout& layout, int window, int left, int right, int top,
                 ICanvas& canvas) {
     const PictureTexts& t = Texts();
-    static const char* const kBounds[kStatsHeatLevels] = {"<0.5", "0.5-0.8", "0.8-1.25",
-                                                           "1.25-2", ">2"};
+    static const char* const kBounds[kStatsHeatLevels] = {"<0.5", "0.5-0.8", "0.8-1.25", "1.25-2",
+                                                          ">2"};
     canvas.SetTextColor(kStatsText);
     canvas.TextOut(left, top + kTextTop, t.cold);
     int x = left + 2 * kCharWidth + kCellPadding;
@@ -165,8 +167,7 @@ void DrawGridBlock(const StatsLayout& layout, const DrawStats& stats,
         const StatsZone& zone = layout.zones[static_cast<size_t>(s.zone)];
         const bool back = zone.name[0] == 'B';
         canvas.SetTextColor(back ? kChartBlueText : kChartRedText);
-        canvas.TextOut(left + kCellPadding, y,
-                       common::Gbk(zone.label) + " " + TwoDigits(s.number));
+        canvas.TextOut(left + kCellPadding, y, common::Gbk(zone.label) + " " + TwoDigits(s.number));
         canvas.SetTextColor(kStatsText);
         const bool possible = s.possibleDraws > 0;
         const bool inWindow = h.expected > 0;
@@ -217,8 +218,7 @@ int LabelWidth(const Axis& axis) {
 
 // The title of a panel, with the number of draws when it fits; false when
 // not even the title fits, and the panel is left out.
-bool DrawPanelTitle(const std::string& title, size_t draws, const PlotArea& box,
-                    ICanvas& canvas) {
+bool DrawPanelTitle(const std::string& title, size_t draws, const PlotArea& box, ICanvas& canvas) {
     const PictureTexts& t = Texts();
     const std::string full =
         title + "  " + t.newest + Decimal(static_cast<int64_t>(draws)) + t.draws;
@@ -232,7 +232,8 @@ bool DrawPanelTitle(const std::string& title, size_t draws, const PlotArea& box,
 // The axes, tick lines and labels of a panel's plot area; returns the y of a value.
 std::function<int(int64_t)> DrawAxes(const Axis& axis, const PlotArea& area, ICanvas& canvas) {
     auto yOf = [area, axis](int64_t v) {
-        const double f = static_cast<double>(v - axis.low) / static_cast<double>(axis.high - axis.low);
+        const double f =
+            static_cast<double>(v - axis.low) / static_cast<double>(axis.high - axis.low);
         return area.bottom - static_cast<int>(std::lround(f * (area.bottom - area.top)));
     };
     canvas.SelectPen(kChartGrid, kChartGridPenWidth);
@@ -262,8 +263,7 @@ void DrawSeriesPanel(const std::string& title, const std::vector<int64_t>& value
                      const std::function<std::string(int64_t)>& label, bool exact,
                      const PlotArea& box, ICanvas& canvas) {
     if (!DrawPanelTitle(title, values.size(), box, canvas)) return;
-    Axis axis =
-        MakeAxis(low, high, InnerArea(box, 0).bottom - InnerArea(box, 0).top, label, exact);
+    Axis axis = MakeAxis(low, high, InnerArea(box, 0).bottom - InnerArea(box, 0).top, label, exact);
     const PlotArea area = InnerArea(box, LabelWidth(axis));
     if (area.right - area.left < 20 || area.bottom - area.top < kTextHeight) return;
     const auto yOf = DrawAxes(axis, area, canvas);
@@ -308,7 +308,8 @@ void DrawSumHistogram(const std::string& title, const std::vector<int64_t>& sums
     if (sums.empty()) return;
     const int64_t low = *std::min_element(sums.begin(), sums.end());
     const int64_t high = *std::max_element(sums.begin(), sums.end());
-    const int plotWidth = InnerArea(box, 3 * kCharWidth).right - InnerArea(box, 3 * kCharWidth).left;
+    const int plotWidth =
+        InnerArea(box, 3 * kCharWidth).right - InnerArea(box, 3 * kCharWidth).left;
     const int maxBins = std::max(1, std::min(20, plotWidth / 8));
     const int64_t binWidth = EvenStep(low, high + 1, maxBins);
     const int64_t start = FloorDiv(low, binWidth) * binWidth;

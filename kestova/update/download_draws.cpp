@@ -46,8 +46,7 @@ bool FetchFromSource(const CUpdateContext& update, IFeedClient& feeds, const std
         case UpdateSource::Site:
             if (baseUrl.empty()) return true;
             if (!place.empty())
-                update.progress.SetCaption(place + common::Gbk(" 正在下载 ") +
-                                           Game(game).fileName);
+                update.progress.SetCaption(place + common::Gbk(" 正在下载 ") + Game(game).fileName);
             FetchGame(update, baseUrl, game, failures);
             return true;
         case UpdateSource::Feed: {
@@ -135,7 +134,8 @@ std::string FailureReasonText(const std::string& error) {
         {"answered HTTP", "HTTP 状态码"},
         {"the server answered", "HTTP 状态码"},
         {"returned error", "HTTP 状态码"},
-        {"has no national feed", "没有全国联网的开奖数据源，请在 Kestova.ini 的 [Update] BaseUrl 中设置开奖文件网站"},
+        {"has no national feed",
+         "没有全国联网的开奖数据源，请在 Kestova.ini 的 [Update] BaseUrl 中设置开奖文件网站"},
         {"it takes feed or site", "设置值无效，只能是 feed 或 site"},
         {"pages hold", "新开奖超过一次可读的页数，为免留下缺口，没有存入任何开奖"},
         {"holds no draw yet", "数据库中还没有这个游戏的开奖，请先导入程序附带的开奖历史"},

@@ -391,9 +391,9 @@ TEST(StatsPicture, HeatLevelFromHitsAgainstTheExpectedCount) {
         double expected;
         int level;
     };
-    const Case cases[] = {{0, 4.3, 0},  {2, 4.3, 0},  {3, 4.3, 1}, {4, 4.3, 2}, {5, 4.3, 2},
-                          {6, 4.3, 3},  {8, 4.3, 3},  {9, 4.3, 4}, {3, 3.0, 2}, {0, 3.0, 0},
-                          {6, 3.0, 4},  {0, 0.0, -1}, {2, 0.0, -1}};
+    const Case cases[] = {{0, 4.3, 0}, {2, 4.3, 0},  {3, 4.3, 1}, {4, 4.3, 2}, {5, 4.3, 2},
+                          {6, 4.3, 3}, {8, 4.3, 3},  {9, 4.3, 4}, {3, 3.0, 2}, {0, 3.0, 0},
+                          {6, 3.0, 4}, {0, 0.0, -1}, {2, 0.0, -1}};
     for (const Case& c : cases) {
         NumberHeat heat;
         heat.hits = c.hits;
@@ -408,9 +408,9 @@ TEST(StatsPicture, EvenTickSteps) {
         int maxTicks;
         int64_t step;
     };
-    const Case cases[] = {{0, 35, 5, 10}, {3, 97, 10, 10}, {0, 5, 10, 1},  {0, 7, 3, 5},
-                          {0, 7, 4, 2},   {60, 140, 4, 20}, {0, 1, 1, 1}, {-7, 7, 2, 10},
-                          {15, 15, 3, 1}};
+    const Case cases[] = {{0, 35, 5, 10}, {3, 97, 10, 10}, {0, 5, 10, 1},
+                          {0, 7, 3, 5},   {0, 7, 4, 2},    {60, 140, 4, 20},
+                          {0, 1, 1, 1},   {-7, 7, 2, 10},  {15, 15, 3, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(EvenStep(c.low, c.high, c.maxTicks), c.step)
             << c.low << ".." << c.high << " in " << c.maxTicks;
@@ -430,10 +430,11 @@ TEST(DrawStats, NumbersOfALaterRuleCountOnlyItsDraws) {
     const Case cases[] = {
         {"the rule's first issue", {"20097", "20098", "20099", "20100"}, {4, 5, 12, 3}, 2},
         {"seven-digit issues", {"2020097", "2020098", "2020099", "2020100"}, {4, 5, 12, 3}, 2},
-        {"a number of the new rule before its issue", {"20090", "20091", "20092", "20093"},
-         {4, 13, 12, 3}, 1},
-        {"no draw under the new rule yet", {"20090", "20091", "20092", "20093"}, {4, 5, 6, 3},
-         4},
+        {"a number of the new rule before its issue",
+         {"20090", "20091", "20092", "20093"},
+         {4, 13, 12, 3},
+         1},
+        {"no draw under the new rule yet", {"20090", "20091", "20092", "20093"}, {4, 5, 6, 3}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -464,11 +465,11 @@ TEST(DrawStats, NumbersOfALaterRuleCountOnlyItsDraws) {
         }
     }
     // Only the newest draws of the window count.
-    const DrawHistory history = History(GameCode::DLT, {{1, 2, 3, 4, 5, 1, 2},
-                                                        {1, 7, 8, 9, 10, 1, 3},
-                                                        {11, 12, 13, 14, 15, 4, 5}});
+    const DrawHistory history = History(
+        GameCode::DLT, {{1, 2, 3, 4, 5, 1, 2}, {1, 7, 8, 9, 10, 1, 3}, {11, 12, 13, 14, 15, 4, 5}});
     const DrawStats stats = ComputeDrawStats(StatsLayoutOf(GameCode::DLT), history);
-    const std::vector<NumberHeat> two = HeatInNewest(StatsLayoutOf(GameCode::DLT), stats, history, 2);
+    const std::vector<NumberHeat> two =
+        HeatInNewest(StatsLayoutOf(GameCode::DLT), stats, history, 2);
     EXPECT_EQ(two[0].hits, 1);  // 前区 01
     EXPECT_NEAR(two[0].expected, 2 * 5 / 35.0, 1e-9);
     EXPECT_EQ(two[35].hits, 1);  // 后区 01

@@ -229,7 +229,8 @@ void TestFlatButton::focusShowsADottedFrameInside() {
     QVERIFY(m_button->hasFocus());
     QCOMPARE(dotsOnTopRow(), (m_button->width() - 5) / 2);
     const Probe look = Look(*m_button);
-    QCOMPARE(look.face.name(), m_button->palette().color(QPalette::Active, QPalette::Button).name());
+    QCOMPARE(look.face.name(),
+             m_button->palette().color(QPalette::Active, QPalette::Button).name());
     m_other->setFocus(Qt::TabFocusReason);
     QCOMPARE(dotsOnTopRow(), 0);
 }

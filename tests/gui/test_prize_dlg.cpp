@@ -59,6 +59,26 @@ std::vector<std::string> DirEntries(const std::string& dir) {
 
 using pellumo::CPrizeDlg;
 
+namespace {
+
+// The icon is drawn at every size of the icon theme, not scaled from a small
+// bitmap: at 256 pixels its outline has sharp edges, a few blended pixels wide.
+void CheckVectorIcon(const QIcon& icon) {
+    for (int size : {16, 32, 48, 64, 128, 256})
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
+    const QImage image = icon.pixmap(256, 256).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.size(), QSize(256, 256));
+    // Along the middle row, from the transparent margin into the tile: the
+    // alpha rises from 0 to 255 within two pixels.
+    int x = 0;
+    while (x < 128 && qAlpha(image.pixel(x, 128)) == 0) ++x;
+    QVERIFY(x > 0 && x < 32);
+    QCOMPARE(qAlpha(image.pixel(x + 2, 128)), 255);
+}
+
+}  // namespace
+
 class TestPrizeDlg : public QObject {
     Q_OBJECT
 
@@ -199,6 +219,11 @@ private slots:
                                         .arg(edit.bottom())));
             }
         }
+    }
+
+    void iconIsDrawnAtEverySize() {
+        CPrizeDlg dlg;
+        CheckVectorIcon(dlg.windowIcon());
     }
 
     void windowAndTabOrder() {

@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include "common/gbk.h"
@@ -99,8 +99,10 @@ private slots:
         QTest::addColumn<QString>("boxTitle");
         QTest::newRow("over a window: its caption")
             << QString::fromUtf8("Zuvo 彩票-走势分析") << QString::fromUtf8("Zuvo 彩票-走势分析");
-        QTest::newRow("over a window without a caption: the program") << "" << "Kestova";
-        QTest::newRow("without a window: the program") << "-" << "Kestova";
+        QTest::newRow("over a window without a caption: the program") << ""
+                                                                      << "Kestova";
+        QTest::newRow("without a window: the program") << "-"
+                                                       << "Kestova";
     }
 
     void boxesAndQtTextsInChinese() {
@@ -116,7 +118,8 @@ private slots:
         std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
         QStringList entries;
         for (QAction* action : menu->actions()) entries << action->text();
-        QVERIFY2(entries.join('|').contains(QString::fromUtf8("全选")), qPrintable(entries.join('|')));
+        QVERIFY2(entries.join('|').contains(QString::fromUtf8("全选")),
+                 qPrintable(entries.join('|')));
 
         QString shownTitle, button;
         QTimer poll;

@@ -120,6 +120,22 @@ protected:
     }
 };
 
+// The icon is drawn at every size of the icon theme, not scaled from a small
+// bitmap: at 256 pixels its outline has sharp edges, a few blended pixels wide.
+void CheckVectorIcon(const QIcon& icon) {
+    for (int size : {16, 32, 48, 64, 128, 256})
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
+    const QImage image = icon.pixmap(256, 256).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.size(), QSize(256, 256));
+    // Along the middle row, from the transparent margin into the tile: the
+    // alpha rises from 0 to 255 within two pixels.
+    int x = 0;
+    while (x < 128 && qAlpha(image.pixel(x, 128)) == 0) ++x;
+    QVERIFY(x > 0 && x < 32);
+    QCOMPARE(qAlpha(image.pixel(x + 2, 128)), 255);
+}
+
 }  // namespace
 
 class TestTrendDlg : public QObject {
@@ -165,6 +181,7 @@ private slots:
     void longCountKeepsAllDigits_data();
     void longCountKeepsAllDigits();
     void userEditsAreToldApart();
+    void iconIsDrawnAtEverySize();
     void selectionAndCaretAreOneLineHigh_data();
     void selectionAndCaretAreOneLineHigh();
     void prizeCalculatorStarts();
@@ -923,10 +940,10 @@ void TestTrendDlg::selectionAndCaretAreOneLineHigh_data() {
     QTest::addColumn<QColor>("text");
     QTest::addColumn<QColor>("highlight");
     QTest::addColumn<QColor>("highlightedText");
-    QTest::newRow("light") << QColor(QRgb(0xFFFFFF)) << QColor(QRgb(0x000000)) << QColor(QRgb(0x308CC6))
-                           << QColor(QRgb(0xFFFFFF));
-    QTest::newRow("dark") << QColor(QRgb(0x1E1E1E)) << QColor(QRgb(0xE0E0E0)) << QColor(QRgb(0x2A5A8A))
-                          << QColor(QRgb(0xFFFF80));
+    QTest::newRow("light") << QColor(QRgb(0xFFFFFF)) << QColor(QRgb(0x000000))
+                           << QColor(QRgb(0x308CC6)) << QColor(QRgb(0xFFFFFF));
+    QTest::newRow("dark") << QColor(QRgb(0x1E1E1E)) << QColor(QRgb(0xE0E0E0))
+                          << QColor(QRgb(0x2A5A8A)) << QColor(QRgb(0xFFFF80));
 }
 
 // The results box's selection is a solid highlight exactly one line high,
@@ -972,7 +989,8 @@ void TestTrendDlg::selectionAndCaretAreOneLineHigh() {
     const int blanksLeft = 4 + 10 * 6 + 2, blanksRight = 4 + 20 * 6 - 2;
     for (int x = blanksLeft; x <= blanksRight; x += 7) {
         for (int y = top; y < top + h; ++y)
-            QVERIFY2(image.pixel(x, y) == highlight.rgb(), qPrintable(QString("%1,%2").arg(x).arg(y)));
+            QVERIFY2(image.pixel(x, y) == highlight.rgb(),
+                     qPrintable(QString("%1,%2").arg(x).arg(y)));
         QCOMPARE(image.pixel(x, top - 1), base.rgb());
         QCOMPARE(image.pixel(x, top + h), base.rgb());
     }
@@ -995,11 +1013,19 @@ void TestTrendDlg::selectionAndCaretAreOneLineHigh() {
     for (int y = top - 6; y < top + 18; ++y) {
         const bool inBand = y >= top && y < top + h;
         if (image.pixel(x, y) == text.rgb() && image.pixel(x + 1, y) != text.rgb()) {
-            QVERIFY2(inBand, qPrintable(QString("caret at row %1, band %2..%3").arg(y).arg(top).arg(top + h - 1)));
+            QVERIFY2(inBand,
+                     qPrintable(
+                         QString("caret at row %1, band %2..%3").arg(y).arg(top).arg(top + h - 1)));
             ++caretRows;
         }
     }
     QCOMPARE(caretRows, h);
+}
+
+void TestTrendDlg::iconIsDrawnAtEverySize() {
+    CreateDatabaseWithDraws();
+    MakeDialog(false);
+    CheckVectorIcon(m_dlg->windowIcon());
 }
 
 void TestTrendDlg::prizeCalculatorStarts() {

@@ -101,8 +101,8 @@ public:
         if (m_during) m_during(static_cast<int>(m_urls.size()));
         const size_t at = url.find("pageNo=");
         const int page = at == std::string::npos ? 0 : std::atoi(url.c_str() + at + 7);
-        const std::string name = std::string(KESTOVA_TEST_DATA) + "/feeds/dlt_page" +
-                                 std::to_string(page) + ".json";
+        const std::string name =
+            std::string(KESTOVA_TEST_DATA) + "/feeds/dlt_page" + std::to_string(page) + ".json";
         body = page >= 1 && page <= 2 ? testsupport::ReadFileBytes(name)
                                       : R"({"errorCode":"0","success":true,"value":{"list":[]}})";
         return true;
@@ -285,8 +285,8 @@ void TestTrendDlgHandlers::countAndIndexLeaveTheChart_data() {
     QTest::addColumn<bool>("cleared");  // else the chart keeps its picture
     QTest::newRow("统计个数 clears the chart")
         << int(CTrendDlg::IDC_COUNT_NUMBERS) << "select * from dlt" << true;
-    QTest::newRow("后区索引 keeps it") << int(CTrendDlg::IDC_BACK_AREA_INDEX) << "select * from dlt"
-                                   << false;
+    QTest::newRow("后区索引 keeps it")
+        << int(CTrendDlg::IDC_BACK_AREA_INDEX) << "select * from dlt" << false;
     QTest::newRow("最后开奖 clears it")
         << int(CTrendDlg::IDC_LATEST_DRAWS) << "select * from dlt" << true;
     QTest::newRow("a query on a game without a chart clears it")
@@ -329,9 +329,10 @@ void TestTrendDlgHandlers::countAndIndexLeaveTheChart() {
     m_dlg->removeEventFilter(&painted);
     if (!cleared) {
         // The new text scrolled the box back to its top, and still the chart keeps its picture.
-        QVERIFY2(!painted.m_region.intersects(chartArea),
-                 qPrintable(QString("repainted %1 px of the chart area")
-                                .arg(painted.m_region.intersected(chartArea).boundingRect().width())));
+        QVERIFY2(
+            !painted.m_region.intersects(chartArea),
+            qPrintable(QString("repainted %1 px of the chart area")
+                           .arg(painted.m_region.intersected(chartArea).boundingRect().width())));
         return;
     }
     // The chart area is repainted at once, without the draws of the old text.
@@ -502,7 +503,8 @@ void TestTrendDlgHandlers::updateShowsGameAndPageAndStops_data() {
     const QStringList one = {QString::fromUtf8("更新 大乐透 第1页"),
                              QString::fromUtf8("更新 大乐透 第2页"),
                              QString::fromUtf8("更新 大乐透 第3页")};
-    QTest::newRow("the feed's pages, to the end") << int(CTrendDlg::IDC_UPDATE_DLT) << "none" << one;
+    QTest::newRow("the feed's pages, to the end")
+        << int(CTrendDlg::IDC_UPDATE_DLT) << "none" << one;
     QTest::newRow("Esc between two pages")
         << int(CTrendDlg::IDC_UPDATE_DLT) << "esc" << one.mid(0, 2);
     QTest::newRow("停止 between two pages")
@@ -535,8 +537,7 @@ void TestTrendDlgHandlers::updateShowsGameAndPageAndStops() {
         if (request == 2 && stop == "none") SaveWithCaption(*m_dlg, "update_progress_light.png");
         if (request != 2 || stop == "none") return;
         if (stop == "esc") QTest::keyClick(m_dlg->focusWidget(), Qt::Key_Escape);
-        if (stop == "button")
-            QTest::mouseClick(m_dlg->Button(CTrendDlg::IDC_STOP), Qt::LeftButton);
+        if (stop == "button") QTest::mouseClick(m_dlg->Button(CTrendDlg::IDC_STOP), Qt::LeftButton);
         if (stop == "close") QVERIFY(!m_dlg->close());
     };
 
