@@ -103,6 +103,8 @@ FeedFetch Fetch(IFeedClient& client, GameCode game, const std::string& storedIss
     std::map<std::string, FeedDraw> seen;
     bool reached = false, ended = false;
     for (int pageNo = 1; pageNo <= options.maxPages; ++pageNo) {
+        // A stop is asked for before every request but the first: before the
+        // pause between two pages, so that it is not waited out, and after it.
         if (pageNo > 1) {
             if (stop()) return fetch;
             client.Pause(options.pauseMs);
