@@ -160,6 +160,15 @@ private slots:
         image.copy(0, 0, 445, 145)
             .scaled(445 * 3, 145 * 3)
             .save(QString::fromLocal8Bit(dir) + "/pellumo_inputs_x3.png");
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2B2B2B));
+        dark.setColor(QPalette::WindowText, QColor(0xE0E0E0));
+        dark.setColor(QPalette::Base, QColor(0x1E1E1E));
+        dark.setColor(QPalette::Text, QColor(0xE0E0E0));
+        dark.setColor(QPalette::Button, QColor(0x3A3A3A));
+        dark.setColor(QPalette::ButtonText, QColor(0xE0E0E0));
+        dlg.setPalette(dark);
+        dlg.grab().save(QString::fromLocal8Bit(dir) + "/pellumo_dark.png");
     }
 
     // Every caption shows whole, and each edit stands inside its group's frame,
