@@ -14,7 +14,7 @@ esac
 
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $DEPENDS"
-for dep in fonts-noto-cjk qt6-qpa-plugins libqt6widgets6 libsqlite3-0 libcurl4 libc6 libstdc++6; do
+for dep in fonts-noto-cjk qt6-qpa-plugins qt6-translations-l10n libqt6svg6 libqt6widgets6 libsqlite3-0 libcurl4 libc6 libstdc++6; do
     echo "$DEPENDS" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | grep -Fxq "$dep" || fail "Depends lacks $dep"
 done
 
@@ -22,6 +22,7 @@ CONTENTS=$(dpkg-deb -c "$DEB" | awk '{print $6}')
 for f in ./usr/bin/kestova ./usr/bin/pellumo ./usr/bin/kestova-cli ./usr/bin/pellumo-cli \
          ./usr/share/applications/kestova.desktop ./usr/share/applications/pellumo.desktop \
          ./usr/share/icons/hicolor/48x48/apps/kestova.png ./usr/share/icons/hicolor/256x256/apps/pellumo.png \
+         ./usr/share/icons/hicolor/scalable/apps/kestova.svg ./usr/share/icons/hicolor/scalable/apps/pellumo.svg \
          ./usr/share/kestova/schema.sql ./usr/share/kestova/Kestova.ini ./usr/share/kestova/draws/dlt.txt \
          ./usr/share/man/man1/kestova-cli.1 ./usr/share/man/man1/pellumo-cli.1; do
     echo "$CONTENTS" | grep -qx "$f" || fail "the package lacks $f"

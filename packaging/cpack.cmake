@@ -1,7 +1,8 @@
 # The Debian package, built by "./build.sh package" (cpack -G DEB):
 # kestova_<version>_amd64.deb. Its Depends come from the programs' shared
 # libraries (dpkg-shlibdeps), plus what no library link shows: the CJK fonts the
-# windows draw with and Qt's platform plugins, which Qt only recommends.
+# windows draw with, Qt's platform plugins, which Qt only recommends, and Qt's
+# Chinese translations, which the windows load for Qt's own texts.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestova)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -20,7 +21,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(KESTOVA_GUI)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-qpa-plugins, qt6-translations-l10n")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
 endif()

@@ -18,9 +18,9 @@ if(KESTOVA_GUI)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/kestova.1 ${CMAKE_SOURCE_DIR}/packaging/pellumo.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-  # The theme's icons are rendered at build time from the images in resources/.
+  # The theme's icons are rendered at build time from the drawings in resources/.
   add_executable(kestova_render_icons ${CMAKE_SOURCE_DIR}/packaging/render_icons.cpp)
-  target_link_libraries(kestova_render_icons PRIVATE Qt6::Gui)
+  target_link_libraries(kestova_render_icons PRIVATE Qt6::Gui Qt6::Svg)
   set(KESTOVA_ICON_SIZES 16 22 24 32 48 64 128 256)
   set(KESTOVA_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
   set(KESTOVA_ICON_FILES "")
@@ -29,11 +29,12 @@ if(KESTOVA_GUI)
     foreach(size ${KESTOVA_ICON_SIZES})
       list(APPEND outputs ${KESTOVA_ICON_DIR}/hicolor/${size}x${size}/apps/${name}.png)
     endforeach()
+    list(APPEND outputs ${KESTOVA_ICON_DIR}/hicolor/scalable/apps/${name}.svg)
     add_custom_command(
       OUTPUT ${outputs}
-      COMMAND kestova_render_icons ${CMAKE_SOURCE_DIR}/resources/${name}.png ${name} ${KESTOVA_ICON_DIR}
+      COMMAND kestova_render_icons ${CMAKE_SOURCE_DIR}/resources/${name}.svg ${name} ${KESTOVA_ICON_DIR}
               ${KESTOVA_ICON_SIZES}
-      DEPENDS kestova_render_icons ${CMAKE_SOURCE_DIR}/resources/${name}.png
+      DEPENDS kestova_render_icons ${CMAKE_SOURCE_DIR}/resources/${name}.svg
       COMMENT "Rendering the ${name} icon for the icon theme"
       VERBATIM)
     list(APPEND KESTOVA_ICON_FILES ${outputs})

@@ -10,6 +10,8 @@
 
 #include "common/program_info.h"
 #include "pellumo/prize_app.h"
+#include "qtwidgets/message_box.h"
+#include "qtwidgets/translations.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
         }
     }
     pellumo::CPrizeApp app(argc, argv);
+    qtwidgets::InstallChineseTranslations(app);
+    qtwidgets::CMessageBox::SetProgramName(QStringLiteral("Pellumo"));
     app.InitInstance();
     return 0;
 }

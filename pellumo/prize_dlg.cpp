@@ -33,6 +33,7 @@
 #include "qtwidgets/fonts.h"
 #include "qtwidgets/gbk_text.h"
 #include "qtwidgets/message_box.h"
+#include "qtwidgets/vector_icon.h"
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void InitPellumoResources() { Q_INIT_RESOURCE(pellumo); }
@@ -54,8 +55,8 @@ const char kSection[] = "DLT";
 
 const char kHelpText[] =
     "小于10的号码前面加0 比如 08。\r\n号码之间空格分开 比如 01 02 03。\r\n\r\n"
-    "前胆只能输入4个，后胆只能输入1个。\r\n\r\n不是胆拖的普通复试\r\n"
-    "号码输入在【拖】输入框中。\r\n\r\n123等奖金，不进行合计。\r\n\r\n       预大家早日中大奖!";
+    "前胆只能输入4个，后胆只能输入1个。\r\n\r\n不是胆拖的普通复式\r\n"
+    "号码输入在【拖】输入框中。\r\n\r\n123等奖金，不进行合计。\r\n\r\n       祝大家早日中大奖!";
 
 // A line break inside a value would split the key's line in the settings file.
 std::string SettingValue(const QString& text) {
@@ -158,7 +159,8 @@ void CPrizeDlg::CreateControls() {
 
     group("中奖号码", Dlu(2, 0, 185, 25));
     group("前区", Dlu(2, 26, 249, 26));
-    m_editWin = edit("edit1000", Dlu(18, 9, 123, 12));
+    // Wide enough for a number typed in full-width characters, spaces too.
+    m_editWin = edit("edit1000", Dlu(18, 9, 166, 12));
     label("胆", Dlu(8, 37, 8, 8));
     label("拖", Dlu(73, 37, 9, 8));
     m_editFrontBankers = edit("edit1002", Dlu(18, 35, 52, 12));
@@ -171,7 +173,7 @@ void CPrizeDlg::CreateControls() {
 
     m_buttonQuery = new QPushButton(QString::fromUtf8("中 奖 查 询"), this);
     m_buttonQuery->setObjectName(QStringLiteral("button1001"));
-    m_buttonQuery->setGeometry(Dlu(192, 3, 58, 22));
+    m_buttonQuery->setGeometry(Dlu(192, 2, 58, 12));
     m_buttonQuery->setStyleSheet(QStringLiteral(
         "QPushButton { border: 1px solid palette(shadow); background: palette(button); }"
         "QPushButton:pressed { background: palette(mid); }"
@@ -188,7 +190,8 @@ void CPrizeDlg::CreateControls() {
 
     m_checkExtra = new QCheckBox(QString::fromUtf8("追 加"), this);
     m_checkExtra->setObjectName(QStringLiteral("check1007"));
-    m_checkExtra->setGeometry(Dlu(150, 10, 32, 12));
+    // Below the query button, which the winning number's box leaves room for.
+    m_checkExtra->setGeometry(Dlu(203, 14, 36, 11));
     // A stored 2 shows the third state; the first click leaves it for good.
     connect(m_checkExtra, &QCheckBox::stateChanged, this, [this](int state) {
         if (state != Qt::PartiallyChecked) m_checkExtra->setTristate(false);
@@ -197,17 +200,29 @@ void CPrizeDlg::CreateControls() {
     group("", Dlu(6, 7, 9, 13));
     CreateRuleControls();
 
-    // Shown over the corner of the output box only while it holds a cut listing.
+    // Shown below the output box, which gives it room, only while the box
+    // holds a cut listing.
     m_buttonSaveAll = new QPushButton(QString::fromUtf8("保存全部…"), this);
     m_buttonSaveAll->setObjectName(QStringLiteral("buttonSaveAll"));
-    const QRect out = m_editOutput->geometry();
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_editOutput);
-    const QSize size(m_buttonSaveAll->sizeHint().width() + 8, kUnits.Pixels(12) + 2);
-    m_buttonSaveAll->setGeometry(out.right() - scrollBar - size.width() - 6,
-                                 out.bottom() - size.height() - 6, size.width(), size.height());
     m_buttonSaveAll->setAutoDefault(false);
     m_buttonSaveAll->hide();
     connect(m_buttonSaveAll, &QPushButton::clicked, this, &CPrizeDlg::OnSaveAll);
+    m_outputPlace = m_editOutput->geometry();
+
+    // Dialog order: the winning number, the ticket's fields, 追加, the query,
+    // then the output.
+    QWidget::setTabOrder(m_editBackDrags, m_checkExtra);
+    QWidget::setTabOrder(m_checkExtra, m_buttonQuery);
+    QWidget::setTabOrder(m_buttonQuery, m_editOutput);
+}
+
+void CPrizeDlg::ShowSaveAll(bool on) {
+    const QRect out = m_outputPlace;
+    const QSize size(m_buttonSaveAll->sizeHint().width() + 8, kUnits.Pixels(12) + 2);
+    m_editOutput->setGeometry(on ? out.adjusted(0, 0, 0, -(size.height() + 2)) : out);
+    m_buttonSaveAll->setGeometry(out.right() + 1 - size.width(), out.bottom() + 1 - size.height(),
+                                 size.width(), size.height());
+    m_buttonSaveAll->setVisible(on);
 }
 
 // The rule and the issue stand in a strip inside the top of the output box,
@@ -348,8 +363,7 @@ void CPrizeDlg::UpdateData(bool saveAndValidate) {
 
 void CPrizeDlg::LoadSettings() {
     UpdateData(false);
-    QIcon icon(QStringLiteral(":/pellumo.png"));
-    setWindowIcon(icon);
+    setWindowIcon(qtwidgets::VectorIcon(QStringLiteral(":/pellumo.svg")));
     UpdateData(true);
     QString* members[] = {&m_strWin, &m_strFrontBankers, &m_strFrontDrags, &m_strBackBankers,
                           &m_strBackDrags};
@@ -398,8 +412,7 @@ void CPrizeDlg::OnQuery() {
     } else {
         m_cutTicket.reset();
     }
-    m_buttonSaveAll->setVisible(m_cutTicket != nullptr);
-    m_buttonSaveAll->raise();
+    ShowSaveAll(m_cutTicket != nullptr);
     m_strOutput = text;
     UpdateData(false);
 }

@@ -3,6 +3,7 @@
 // the last input in ./Pellumo.ini.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <memory>
 
@@ -60,6 +61,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The save-all button below the output box, which shrinks for it, or neither.
+    void ShowSaveAll(bool on);
     void CreateControls();
     void CreateRuleControls();
     void OnRuleChanged();
@@ -98,6 +101,7 @@ private:
     QLineEdit* m_editIssue = nullptr;  // 期号, beside it
     QString m_shownOutput;             // what the output box was last given, to skip re-layouts
     QString m_shownHelp;               // the help text of the rule chosen last
+    QRect m_outputPlace;               // the output box's place while the button is hidden
 
     // The ticket of the last query whose listing was cut, for "保存全部…".
     std::unique_ptr<CTicketInput> m_cutTicket;

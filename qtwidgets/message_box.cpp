@@ -4,17 +4,26 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QWidget>
 
 #include "qtwidgets/gbk_text.h"
 
 namespace qtwidgets {
 
+QString CMessageBox::s_programName = QStringLiteral("Kestova");
 bool CMessageBox::s_recording = false;
 QStringList CMessageBox::s_recorded;
 
 QString CMessageBox::Caption() {
     return QFileInfo(QCoreApplication::applicationFilePath()).baseName();
 }
+
+QString CMessageBox::CaptionFor(QWidget* parent) {
+    const QString caption = parent ? parent->window()->windowTitle() : QString();
+    return caption.isEmpty() ? s_programName : caption;
+}
+
+void CMessageBox::SetProgramName(const QString& name) { s_programName = name; }
 
 void CMessageBox::Show(QWidget* parent, const std::string& gbkText) {
     Show(parent, GbkToQString(gbkText));
@@ -25,7 +34,7 @@ void CMessageBox::Show(QWidget* parent, const QString& text) {
         s_recorded.append(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, Caption(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, CaptionFor(parent), text, QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -1,6 +1,7 @@
 // The one way both windows show a message: a modal box with an OK button and
-// the program file's base name as caption. Tests switch it to recording, so
-// that no box ever blocks them and the texts can be checked.
+// the caption of the window it belongs to (the program's name without one).
+// Tests switch it to recording, so that no box ever blocks them and the texts
+// can be checked.
 #pragma once
 
 #include <QString>
@@ -17,14 +18,20 @@ public:
     static void Show(QWidget* parent, const std::string& gbkText);
     static void Show(QWidget* parent, const QString& text);
 
-    // The caption of every box: the program file's base name.
+    // The program file's base name.
     static QString Caption();
+    // The caption of a box over parent: the caption of parent's window, or
+    // the program's name when there is none.
+    static QString CaptionFor(QWidget* parent);
+    // The program's name as its user reads it; "Kestova" unless set.
+    static void SetProgramName(const QString& name);
 
     // Recording mode: boxes are not shown but kept in a list, oldest first.
     static void SetRecording(bool on);
     static QStringList TakeRecorded();
 
 private:
+    static QString s_programName;
     static bool s_recording;
     static QStringList s_recorded;
 };

@@ -9,9 +9,14 @@ namespace {
 
 std::vector<StatsZone> DigitPositions(int count, int lastHigh) {
     static const char* const kNames[] = {"P1", "P2", "P3", "P4", "P5", "P6", "P7"};
+    static const char* const kThree[] = {"百位", "十位", "个位"};
+    static const char* const kFive[] = {"万位", "千位", "百位", "十位", "个位"};
+    static const char* const kSeven[] = {"第一位", "第二位", "第三位", "第四位",
+                                         "第五位", "第六位", "第七位"};
+    const char* const* labels = count == 3 ? kThree : count == 5 ? kFive : kSeven;
     std::vector<StatsZone> zones;
     for (int i = 0; i < count; ++i)
-        zones.push_back({kNames[i], i, 1, 0, i + 1 == count ? lastHigh : 9});
+        zones.push_back({kNames[i], i, 1, 0, i + 1 == count ? lastHigh : 9, labels[i], 9});
     return zones;
 }
 
@@ -32,22 +37,28 @@ const StatsLayout& StatsLayoutOf(GameCode game) {
     static const StatsLayout kLayouts[] = {
         {GameCode::DLT,
          {"H1", "H2", "H3", "H4", "H5", "L1", "L2"},
-         {{"F", 0, 5, 1, 35}, {"B", 5, 2, 1, 12}},
+         {{"F", 0, 5, 1, 35, "前区", 35}, {"B", 5, 2, 1, 12, "后区", 12}},
          5,
          18},
         {GameCode::SSQ,
          {"H1", "H2", "H3", "H4", "H5", "H6", "L1"},
-         {{"F", 0, 6, 1, 33}, {"B", 6, 1, 1, 16}},
+         {{"F", 0, 6, 1, 33, "红球", 33}, {"B", 6, 1, 1, 16, "蓝球", 16}},
          6,
          17},
         {GameCode::D3, {"H1", "H2", "H3"}, DigitPositions(3, 9), 3, 5},
         {GameCode::P3, {"H1", "H2", "H3"}, DigitPositions(3, 9), 3, 5},
         {GameCode::P5, {"H1", "H2", "H3", "H4", "H5"}, DigitPositions(5, 9), 5, 5},
-        {GameCode::T22X5, {"H1", "H2", "H3", "H4", "H5"}, {{"F", 0, 5, 1, 22}}, 5, 12},
-        {GameCode::X7C, {"H1", "H2", "H3", "H4", "H5", "H6", "H7"}, DigitPositions(7, 14), 7, 5},
+        {GameCode::T22X5, {"H1", "H2", "H3", "H4", "H5"}, {{"F", 0, 5, 1, 22, "号码", 22}}, 5, 12},
+        // The 2020 rule widened the last position from 0-9 to 0-14.
+        {GameCode::X7C,
+         {"H1", "H2", "H3", "H4", "H5", "H6", "H7"},
+         DigitPositions(7, 14),
+         7,
+         5,
+         20099},
         {GameCode::L7C,
          {"H1", "H2", "H3", "H4", "H5", "H6", "H7", "L1"},
-         {{"F", 0, 7, 1, 30}, {"B", 7, 1, 1, 30}},
+         {{"F", 0, 7, 1, 30, "基本号", 30}, {"B", 7, 1, 1, 30, "特别号", 30}},
          7,
          16},
     };
@@ -63,9 +74,53 @@ void DrawHistory::KeepNewest(size_t count) {
     values.erase(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(drop * width));
 }
 
+long long FiveDigitIssue(const std::string& issue) {
+    long long value = 0;
+    for (char c : issue) {
+        if (c < '0' || c > '9') return -1;
+        if (value > 100000000000LL) return -1;
+        value = value * 10 + (c - '0');
+    }
+    // "2020099": the year's last two digits and the draw's number.
+    if (issue.size() == 7) value = (value / 1000 % 100) * 1000 + value % 1000;
+    return value;
+}
+
+namespace {
+
+// The first draw under the layout's newest rule: from its first issue, or
+// earlier where a number only that rule allows was drawn.
+int RuleStart(const StatsLayout& layout, const DrawHistory& history) {
+    const int draws = static_cast<int>(history.Size());
+    if (layout.ruleIssue <= 0) return 0;
+    for (int i = 0; i < draws; ++i) {
+        if (FiveDigitIssue(history.issues[static_cast<size_t>(i)]) >= layout.ruleIssue) return i;
+        const int64_t* values = history.Draw(static_cast<size_t>(i));
+        for (const StatsZone& zone : layout.zones) {
+            const int end = std::min(zone.firstSlot + zone.slotCount, history.width);
+            for (int slot = zone.firstSlot; slot < end; ++slot)
+                if (values[slot] > zone.legacyHigh && values[slot] <= zone.high) return i;
+        }
+    }
+    return draws;
+}
+
+// The distinct values of a draw's indicator slots, ascending.
+std::vector<int64_t> DistinctValues(const int64_t* values, int slots) {
+    std::vector<int64_t> distinct;
+    for (int slot = 0; slot < slots; ++slot)
+        if (values[slot] != kNoValue) distinct.push_back(values[slot]);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    return distinct;
+}
+
+}  // namespace
+
 DrawStats ComputeDrawStats(const StatsLayout& layout, const DrawHistory& history) {
     DrawStats stats;
     const int draws = static_cast<int>(history.Size());
+    stats.ruleStart = RuleStart(layout, history);
     // Per number: the draw of its latest hit (-1 before the first), which also
     // tells a number standing twice in one draw from a new hit.
     std::vector<int> lastHit;
@@ -81,6 +136,14 @@ DrawStats ComputeDrawStats(const StatsLayout& layout, const DrawHistory& history
         }
     }
     lastHit.assign(stats.numbers.size(), -1);
+    for (size_t k = 0; k < stats.numbers.size(); ++k) {
+        NumberStats& s = stats.numbers[k];
+        const bool later = s.number > layout.zones[static_cast<size_t>(s.zone)].legacyHigh;
+        // Before its rule the number missed no draw: it could not be drawn.
+        lastHit[k] = later ? stats.ruleStart - 1 : -1;
+        s.possibleDraws = later ? draws - stats.ruleStart : draws;
+    }
+    std::vector<int64_t> previous;
     const int from10 = draws - kHitWindows[0];
     const int from30 = draws - kHitWindows[1];
     const int from100 = draws - kHitWindows[2];
@@ -128,6 +191,13 @@ DrawStats ComputeDrawStats(const StatsLayout& layout, const DrawHistory& history
                 ++d.small;
         }
         d.span = any ? WrappingAdd(high, -low) : 0;
+        std::vector<int64_t> distinct = DistinctValues(values, indicatorSlots);
+        for (size_t k = 0; k < distinct.size(); ++k) {
+            if (std::binary_search(previous.begin(), previous.end(), distinct[k])) ++d.repeats;
+            if (k + 1 < distinct.size() && distinct[k + 1] == WrappingAdd(distinct[k], 1))
+                ++d.consecutive;
+        }
+        previous = std::move(distinct);
     }
 
     for (size_t k = 0; k < stats.numbers.size(); ++k) {
@@ -136,6 +206,44 @@ DrawStats ComputeDrawStats(const StatsLayout& layout, const DrawHistory& history
         s.maximum = std::max(s.maximum, s.current);
     }
     return stats;
+}
+
+std::vector<NumberHeat> HeatInNewest(const StatsLayout& layout, const DrawStats& stats,
+                                     const DrawHistory& history, int window) {
+    std::vector<NumberHeat> heat(stats.numbers.size());
+    const int draws = static_cast<int>(history.Size());
+    const int first = std::max(0, draws - std::max(window, 0));
+    std::vector<int> zoneBase;
+    for (size_t k = 0; k < stats.numbers.size(); ++k)
+        if (k == 0 || stats.numbers[k].zone != stats.numbers[k - 1].zone)
+            zoneBase.push_back(static_cast<int>(k));
+    // Draws of the window before and under the newest rule.
+    const int under = draws - std::max(first, stats.ruleStart);
+    const int before = draws - first - under;
+    for (size_t k = 0; k < stats.numbers.size(); ++k) {
+        const NumberStats& s = stats.numbers[k];
+        const StatsZone& zone = layout.zones[static_cast<size_t>(s.zone)];
+        const double now = static_cast<double>(zone.slotCount) / zone.NumberCount();
+        const double then = static_cast<double>(zone.slotCount) / (zone.legacyHigh - zone.low + 1);
+        heat[k].expected = under * now + (s.number > zone.legacyHigh ? 0 : before * then);
+    }
+    std::vector<int> lastDraw(stats.numbers.size(), -1);
+    for (int i = first; i < draws; ++i) {
+        const int64_t* values = history.Draw(static_cast<size_t>(i));
+        for (size_t z = 0; z < layout.zones.size() && z < zoneBase.size(); ++z) {
+            const StatsZone& zone = layout.zones[z];
+            const int end = std::min(zone.firstSlot + zone.slotCount, history.width);
+            for (int slot = zone.firstSlot; slot < end; ++slot) {
+                const int64_t v = values[slot];
+                if (v < zone.low || v > zone.high) continue;
+                const size_t index = static_cast<size_t>(zoneBase[z] + (v - zone.low));
+                if (lastDraw[index] == i) continue;
+                lastDraw[index] = i;
+                ++heat[index].hits;
+            }
+        }
+    }
+    return heat;
 }
 
 std::string TwoDigits(int number) {

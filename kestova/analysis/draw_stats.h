@@ -13,13 +13,18 @@
 namespace kestova {
 
 // A zone of numbers: the front area "F", the back area "B" or a digit position
-// "P1"; its numbers low..high stand in value slots firstSlot onwards, slotCount of them.
+// "P1" (label: what players call it, UTF-8); its numbers low..high stand in
+// value slots firstSlot onwards, slotCount of them. Numbers above legacyHigh
+// came with a later rule: they exist only from the layout's rule issue on.
 struct StatsZone {
     const char* name;
     int firstSlot;
     int slotCount;
     int low;
     int high;
+    const char* label;
+    int legacyHigh;
+    int NumberCount() const { return high - low + 1; }
 };
 
 // What the figures of one game read: the columns loaded into the value slots
@@ -31,6 +36,9 @@ struct StatsLayout {
     std::vector<StatsZone> zones;
     int indicatorSlots;
     int bigFrom;
+    // The first issue (five-digit form, "20099") of the rule that added the
+    // numbers above a zone's legacyHigh; 0 when no rule did.
+    long long ruleIssue = 0;
     int NumberCount() const;
 };
 
@@ -55,6 +63,9 @@ struct DrawHistory {
 struct NumberStats {
     int zone = 0;    // index into the layout's zones
     int number = 0;  // low..high of its zone
+    // The newest draws in which the number could be drawn (all, but for a
+    // number a later rule added); its omissions count only those.
+    int possibleDraws = 0;
     int current = 0;
     int maximum = 0;
     int hits10 = 0;
@@ -70,11 +81,16 @@ struct DrawIndicators {
     int even = 0;
     int big = 0;
     int small = 0;
+    int repeats = 0;      // distinct numbers also in the draw before (重号)
+    int consecutive = 0;  // pairs of neighbouring numbers, n and n + 1 (连号)
 };
 
 struct DrawStats {
     std::vector<NumberStats> numbers;   // zones in layout order, numbers ascending
     std::vector<DrawIndicators> draws;  // one per draw of the history, oldest first
+    // The first draw of the layout's rule issue on, or the first draw with a
+    // number only that rule allows if earlier; the draw count without a rule.
+    int ruleStart = 0;
 };
 
 // The newest-draw windows of the hits columns.
@@ -84,9 +100,23 @@ constexpr int kHitWindows[3] = {10, 30, 100};
 // in any slot of its zone, counted once however often it stands there; values
 // outside the zone's range are no hit. Current omission: draws after the newest
 // hit (all draws when never hit). Maximum omission: the longest run of missing
-// draws, the run before the first hit and the current run included. The
+// draws, the run before the first hit and the current run included. A number
+// that a later rule added counts only the draws from ruleStart on. The
 // indicators take the non-null values of the indicator slots as they are.
 DrawStats ComputeDrawStats(const StatsLayout& layout, const DrawHistory& history);
+
+// How hot a number is over the newest window draws: its hits there against
+// the count expected by chance, window x numbers drawn / numbers possible,
+// taken draw by draw over the draws in which it could be drawn.
+struct NumberHeat {
+    int hits = 0;
+    double expected = 0;  // 0: the number could be drawn in none of them
+};
+std::vector<NumberHeat> HeatInNewest(const StatsLayout& layout, const DrawStats& stats,
+                                     const DrawHistory& history, int window);
+
+// The newest issue form-independent: "20099" and "2020099" are both 20099.
+long long FiveDigitIssue(const std::string& issue);
 
 // "stats": one LF line per number, "<zone> <NN> <current> <max> <hits10>
 // <hits30> <hits100> <hitsAll>". Empty when the history is empty.

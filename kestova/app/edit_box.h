@@ -4,6 +4,7 @@
 // texts the program sets.
 #pragma once
 
+#include <QBasicTimer>
 #include <QPlainTextEdit>
 #include <string>
 #include <vector>
@@ -39,9 +40,18 @@ public:
     void SetBoxLines(bool on);
     // Pixels from the top of one line to the next.
     int LineHeight() const;
+    // Where line i (its first row) lies in the viewport: a band LineHeight() high.
+    QRect LineBand(int i) const;
 
 protected:
     void changeEvent(QEvent* event) override;
+    // With box lines the box paints its lines itself: each clipped to its own
+    // band, the selection a solid highlight exactly one line high with its
+    // text in the highlighted-text colour, the caret as tall as the line.
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 signals:
     // The user changed the text (typing, paste, cut, undo); not sent when the
@@ -54,6 +64,9 @@ signals:
 private:
     void OnContentsChanged();
     void CheckFirstVisibleLine();
+    void PaintBoxLines(const QRect& area);
+    // The caret shows at once after a move, then blinks.
+    void RestartCaretBlink();
 
     std::string m_synced;  // GBK text last set or read, valid while !m_dirty
     bool m_dirty = false;
@@ -61,6 +74,8 @@ private:
     bool m_boxLines = false;
     CBoxLineLayout* m_layout;
     int m_firstVisibleLine = 0;
+    QBasicTimer m_caretBlink;
+    bool m_caretOn = true;
 };
 
 }  // namespace kestova

@@ -13,6 +13,8 @@
 #include "kestova/app/trend_app.h"
 #include "kestova/setup/working_folder_setup.h"
 #include "qtwidgets/message_box.h"
+#include "qtwidgets/translations.h"
+#include "qtwidgets/vector_icon.h"
 
 namespace {
 
@@ -29,6 +31,9 @@ const char kUsage[] =
 
 }  // namespace
 
+// The window icon's drawing lives in the window library's resources.
+static void InitKestovaResources() { Q_INIT_RESOURCE(kestova); }
+
 int main(int argc, char* argv[]) {
     bool userFolder = false;
     for (int i = 1; i < argc; ++i) {
@@ -43,6 +48,9 @@ int main(int argc, char* argv[]) {
         if (std::strcmp(argv[i], "--user-folder") == 0) userFolder = true;
     }
     QApplication application(argc, argv);
+    qtwidgets::InstallChineseTranslations(application);
+    qtwidgets::CMessageBox::SetProgramName(QStringLiteral("Kestova"));
+    InitKestovaResources();
     if (userFolder) {
         // The first start imports the whole shipped history, which takes some
         // seconds before the window can open: say so meanwhile.
@@ -50,6 +58,7 @@ int main(int argc, char* argv[]) {
         QLabel notice;
         if (!folder.empty() && !QFileInfo::exists(QString::fromStdString(folder + "/DLT.db"))) {
             notice.setWindowTitle(QStringLiteral("Kestova"));
+            notice.setWindowIcon(qtwidgets::VectorIcon(QStringLiteral(":/kestova.svg")));
             notice.setText(QString::fromUtf8("正在准备工作目录并导入开奖历史……\n%1")
                                .arg(QString::fromStdString(folder)));
             notice.setMargin(16);

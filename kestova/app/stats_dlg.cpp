@@ -33,7 +33,7 @@ protected:
         CQPainterCanvas canvas(painter);
         const StatsLayout& layout = StatsLayoutOf(m_dialog.Game());
         DrawStatsPicture(layout, m_dialog.Stats(), m_dialog.History(), m_dialog.PlotDraws(),
-                         ChartRect{0, 0, width(), height()}, canvas);
+                         ChartRect{0, 0, width(), height()}, canvas, m_dialog.Part());
     }
 
 private:
@@ -51,6 +51,15 @@ CStatsDlg::CStatsDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
     m_comboPlot->setObjectName(QStringLiteral("comboPlotDraws"));
     for (int n : kStatsPlotChoices) m_comboPlot->addItem(QString::number(n), n);
     bar->addWidget(m_comboPlot);
+    bar->addSpacing(12);
+    bar->addWidget(new QLabel(QString::fromUtf8("显示:"), this));
+    // A small window has room for the numbers or the plots, not for both.
+    m_comboPart = new QComboBox(this);
+    m_comboPart->setObjectName(QStringLiteral("comboPart"));
+    m_comboPart->addItem(QString::fromUtf8("全部"), int(StatsPart::All));
+    m_comboPart->addItem(QString::fromUtf8("号码冷热"), int(StatsPart::Numbers));
+    m_comboPart->addItem(QString::fromUtf8("走势与分布"), int(StatsPart::Plots));
+    bar->addWidget(m_comboPart);
     bar->addStretch(1);
     m_buttonExport = new QPushButton(QString::fromUtf8("导出PNG"), this);
     m_buttonExport->setObjectName(QStringLiteral("buttonExportPng"));
@@ -66,9 +75,12 @@ CStatsDlg::CStatsDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
     layout->addWidget(m_view, 1);
 
     connect(m_comboPlot, &QComboBox::currentIndexChanged, this, [this] { m_view->update(); });
+    connect(m_comboPart, &QComboBox::currentIndexChanged, this, [this] { m_view->update(); });
     connect(m_buttonExport, &QPushButton::clicked, this, [this] { OnExportClicked(); });
     SetHistory(GameCode::DLT, DrawHistory());
-    // Opens at the picture's own size (adjustSize would cap it to part of the screen).
+    // Opens at the picture's own size (adjustSize would cap it to part of the screen);
+    // smaller than 700 x 500 the plots would have no room for their labels.
+    setMinimumSize(700, 500);
     resize(sizeHint());
 }
 
@@ -92,6 +104,10 @@ int CStatsDlg::PlotDraws() const {
     return n > 0 ? n : kStatsPlotChoices[0];
 }
 
+StatsPart CStatsDlg::Part() const {
+    return static_cast<StatsPart>(m_comboPart->currentData().toInt());
+}
+
 QSize CStatsDlg::PictureSize() const { return m_view->size(); }
 
 QString CStatsDlg::DefaultPngName() const {
@@ -99,8 +115,8 @@ QString CStatsDlg::DefaultPngName() const {
 }
 
 bool CStatsDlg::ExportPng(const QString& path) {
-    const QImage image =
-        RenderStatsImage(StatsLayoutOf(m_game), m_stats, m_history, PlotDraws(), PictureSize());
+    const QImage image = RenderStatsImage(StatsLayoutOf(m_game), m_stats, m_history, PlotDraws(),
+                                          PictureSize(), 1.0, Part());
     return SaveStatsPng(image, path);
 }
 

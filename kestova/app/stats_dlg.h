@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "kestova/analysis/draw_stats.h"
+#include "kestova/charts/stats_picture.h"
 
 class QComboBox;
 class QPushButton;
@@ -32,6 +33,8 @@ public:
     const DrawStats& Stats() const { return m_stats; }
     // The newest draws the plots show: 30, 50 or 100.
     int PlotDraws() const;
+    // What the picture shows: both parts, or the numbers or the plots alone.
+    StatsPart Part() const;
     // The picture's size: that of the area it is drawn in.
     QSize PictureSize() const;
 
@@ -50,6 +53,7 @@ private:
     DrawHistory m_history;
     DrawStats m_stats;
     QComboBox* m_comboPlot = nullptr;
+    QComboBox* m_comboPart = nullptr;
     QPushButton* m_buttonExport = nullptr;
     CStatsView* m_view = nullptr;
 };

@@ -2,14 +2,17 @@
 // the text members, painting and closing, and the handlers of its buttons.
 #include "kestova/app/trend_dlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +42,7 @@
 #include "qtwidgets/dialog_units.h"
 #include "qtwidgets/gbk_text.h"
 #include "qtwidgets/message_box.h"
+#include "qtwidgets/vector_icon.h"
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void InitKestovaResources() { Q_INIT_RESOURCE(kestova); }
@@ -55,6 +59,7 @@ const char* const kSettingNotSavedMessage =
     "Kestova.ini cannot be read or written: the setting stays as it was.";
 const char* const kStatsMenuText = "统计…";
 const char* const kPrizeHistoryMenuText = "中奖历史…";
+const char* const kNoChartText = "无走势图";
 
 // Height of a closed combo box; the dialog units of a combo box give the
 // height with its list dropped down.
@@ -93,16 +98,15 @@ CTrendDlg::CTrendDlg(IProgramLauncher* launcher, QWidget* parent)
         m_ownLauncher = std::make_unique<CProcessLauncher>();
         m_launcher = m_ownLauncher.get();
     }
-    // Downloads keep the window painting (caption, chart) but take no input.
-    m_ownDownloader->SetPump(
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    m_ownFeedClient->SetPump(
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    // Downloads keep the window painting and take input: every control but
+    // 停止 is greyed meanwhile, so the input is 停止, Esc or the close box.
+    m_ownDownloader->SetPump([] { QCoreApplication::processEvents(); });
+    m_ownFeedClient->SetPump([] { QCoreApplication::processEvents(); });
     setWindowTitle(QString::fromUtf8("Zuvo 彩票-走势分析"));
     setFixedSize(kClientWidth, kClientHeight);
     setFont(DialogFont());
     CreateControls();
-    m_hIcon = QIcon(QStringLiteral(":/kestova.png"));
+    m_hIcon = qtwidgets::VectorIcon(QStringLiteral(":/kestova.svg"));
 }
 
 CTrendDlg::~CTrendDlg() { m_state.m_database.Close(); }
@@ -181,17 +185,25 @@ void CTrendDlg::CreateControls() {
 
     add(AddButton(IDC_LATEST_DRAWS, "最后开奖", 608, 108, 34, 12));
 
+    // Beside the update buttons, in the free corner above the record count.
+    CFlatButton* stop = AddButton(IDC_STOP, "停止", 644, 96, 25, 12);
+    stop->setVisible(false);
+
     for (size_t i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     // Handlers.
     connect(m_comboCommands, &QComboBox::currentIndexChanged, this, [this] { LoadCommandSql(); });
     connect(m_comboLines, &QComboBox::currentIndexChanged, this, [this] { OnLinesChanged(); });
-    connect(m_editResults, &CEditBox::EditedByUser, this, [this] { OnResultsChanged(); });
+    connect(m_editResults, &CEditBox::EditedByUser, this, [this] {
+        m_noChart = false;
+        OnResultsChanged();
+    });
     connect(m_editResults, &CEditBox::FirstVisibleLineChanged, this, [this] {
         if (!m_settingResults) OnResultsChanged();
     });
     m_editResults->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_editResults, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (m_updating) return;
         std::unique_ptr<QMenu> menu(m_editResults->createStandardContextMenu(pos));
         menu->setObjectName(QStringLiteral("menuResults"));
         menu->addSeparator();
@@ -221,6 +233,20 @@ void CTrendDlg::CreateControls() {
     onClick(IDC_UPDATE_7XC, [this] { OnUpdateGame(GameCode::X7C); });
     onClick(IDC_UPDATE_7LC, [this] { OnUpdateGame(GameCode::L7C); });
     onClick(IDC_LATEST_DRAWS, [this] { OnShowLatestDraws(); });
+    onClick(IDC_STOP, [this] { m_stopRequested = true; });
+
+    // F5 anywhere in the window and Ctrl+Enter in the SQL box run the query.
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refresh, &QShortcut::activated, this, [this] {
+        if (!m_updating) OnButtonQuery();
+    });
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* run = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(key)), m_editSql);
+        run->setContext(Qt::WidgetShortcut);
+        connect(run, &QShortcut::activated, this, [this] {
+            if (!m_updating) OnButtonQuery();
+        });
+    }
 }
 
 void CTrendDlg::SetReportViewer(IReportViewer* viewer) {
@@ -303,11 +329,28 @@ void CTrendDlg::EndDialogOk() {
 }
 
 void CTrendDlg::closeEvent(QCloseEvent* event) {
+    if (m_updating) {
+        // The update ends after its current request; the window closes then.
+        m_stopRequested = true;
+        m_closeAfterUpdate = true;
+        event->ignore();
+        return;
+    }
     EndDialogOk();
     event->accept();
 }
 
+void CTrendDlg::keyPressEvent(QKeyEvent* event) {
+    if (m_updating && event->key() == Qt::Key_Escape) {
+        m_stopRequested = true;
+        event->accept();
+        return;
+    }
+    CDialogWindow::keyPressEvent(event);
+}
+
 void CTrendDlg::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_updating) return;
     if (event->pos().x() >= DialogRect(kChartAreaRightDlu, 0, 0, 0).x()) {
         QDialog::contextMenuEvent(event);
         return;
@@ -367,11 +410,20 @@ void CTrendDlg::SetResultsBoxText(const std::string& text) {
 // --- Chart --------------------------------------------------------------------
 
 void CTrendDlg::DrawChart() {
-    // A game without a chart draws nothing: the last chart stays on the screen
-    // until the window is next repainted, and the label keeps its text.
-    if (ChooseChart(GetSqlBoxText()) == ChartKind::None) return;
-    update(QRect(0, 0, DialogRect(kChartAreaRightDlu, 0, 0, 0).x(), height()));
+    const QRect chartArea(0, 0, DialogRect(kChartAreaRightDlu, 0, 0, 0).x(), height());
+    // A game without a chart: the area is cleared of the last chart, and the
+    // label keeps its text.
+    if (m_noChart || ChooseChart(GetSqlBoxText()) == ChartKind::None) {
+        update(chartArea);
+        return;
+    }
+    update(chartArea);
     SetRecordCountLabel(FormatInt(m_state.m_recordCount));
+}
+
+void CTrendDlg::ShowNoChart() {
+    m_noChart = true;
+    update(QRect(0, 0, DialogRect(kChartAreaRightDlu, 0, 0, 0).x(), height()));
 }
 
 void CTrendDlg::paintEvent(QPaintEvent* event) {
@@ -381,6 +433,16 @@ void CTrendDlg::paintEvent(QPaintEvent* event) {
 }
 
 void CTrendDlg::PaintChart(QPainter& painter) {
+    const QRect chartArea(0, 0, DialogRect(kChartAreaRightDlu, 0, 0, 0).x(), height());
+    if (m_noChart || ChooseChart(GetSqlBoxText()) == ChartKind::None) {
+        // Only beside a text the chart would otherwise seem to belong to.
+        if (m_editResults->LineCount() > 1 || !m_editResults->LineGbk(0, 1).empty()) {
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.setFont(m_boldFont);
+            painter.drawText(chartArea, Qt::AlignCenter, QString::fromUtf8(kNoChartText));
+        }
+        return;
+    }
     const std::vector<std::string> lines =
         m_editResults->LinesGbk(m_editResults->FirstVisibleLine(), kChartLinesRead, 255);
     const ChartRect client{0, 0, width(), height()};
@@ -414,6 +476,7 @@ bool CTrendDlg::AskDeclaredParameters(const std::string& sql, std::vector<DbPara
 }
 
 void CTrendDlg::OnButtonQuery() {
+    m_noChart = false;
     PullMembers();
     const std::string sql = m_state.m_strSql;
     std::vector<DbParam> params;
@@ -493,6 +556,7 @@ void CTrendDlg::OnCountNumbers() {
     if (m_state.m_strResults.empty()) return;
     m_state.m_strResults = CountNumbers(m_state.m_strResults);
     PushMembers();
+    ShowNoChart();
 }
 
 void CTrendDlg::OnAnalyse() {
@@ -510,34 +574,83 @@ void CTrendDlg::OnBackAreaIndex() {
     PushMembers();
 }
 
+void CTrendDlg::BeginUpdate() {
+    m_updating = true;
+    m_stopRequested = false;
+    m_closeAfterUpdate = false;
+    // "重载" first, as it always was: its focus passes to the control after it.
+    CFlatButton* reload = m_buttons.at(IDC_RELOAD);
+    m_greyed.clear();
+    m_greyed.emplace_back(reload, reload->isEnabled());
+    reload->setEnabled(false);
+    m_focusBeforeUpdate = focusWidget();
+    for (QWidget* control : std::initializer_list<QWidget*>{m_comboCommands, m_comboLines}) {
+        m_greyed.emplace_back(control, control->isEnabled());
+        control->setEnabled(false);
+    }
+    for (const auto& [id, button] : m_buttons) {
+        if (id == IDC_STOP || id == IDC_RELOAD) continue;
+        m_greyed.emplace_back(button, button->isEnabled());
+        button->setEnabled(false);
+    }
+    m_editSql->setReadOnly(true);
+    m_editResults->setReadOnly(true);
+    CFlatButton* stop = m_buttons.at(IDC_STOP);
+    stop->setVisible(true);
+    stop->setFocus();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void CTrendDlg::EndUpdate() {
+    QApplication::restoreOverrideCursor();
+    m_buttons.at(IDC_STOP)->setVisible(false);
+    m_editSql->setReadOnly(false);
+    m_editResults->setReadOnly(false);
+    for (const auto& [control, enabled] : m_greyed) control->setEnabled(enabled);
+    m_greyed.clear();
+    if (m_focusBeforeUpdate) m_focusBeforeUpdate->setFocus();
+    m_focusBeforeUpdate = nullptr;
+    m_updating = false;
+    if (m_closeAfterUpdate) {
+        m_closeAfterUpdate = false;
+        EndDialogOk();
+    }
+}
+
 // A failed download keeps the earlier draw file and table; the player is told
 // once, after the update, so that an old history never passes for a current one.
 void CTrendDlg::OnUpdateGame(GameCode game) {
+    if (m_updating) return;
+    BeginUpdate();
     CWindowQueryMirror mirror(m_state);
     const auto failures = UpdateGameDraws({m_state.m_database, *m_downloader, *this, *this, &mirror,
                                            m_folder, m_feedClient, m_feedOptions},
                                           game);
+    const bool closing = m_closeAfterUpdate;
+    EndUpdate();
     // The game's own button pressed without a source to fetch from says why.
     const std::string message = DownloadFailureMessage(failures, true);
-    if (!message.empty()) ShowMessage(message);
+    if (!message.empty() && !closing) ShowMessage(message);
 }
 
 void CTrendDlg::OnUpdateAll() {
-    CFlatButton* reload = m_buttons.at(IDC_RELOAD);
-    reload->setEnabled(false);
+    if (m_updating) return;
+    BeginUpdate();
     CWindowQueryMirror mirror(m_state);
     const auto failures = UpdateAllDraws({m_state.m_database, *m_downloader, *this, *this, &mirror,
                                           m_folder, m_feedClient, m_feedOptions});
-    reload->setEnabled(true);
+    const bool closing = m_closeAfterUpdate;
+    EndUpdate();
     // Failures name the games without a source too; a hole left alone is said as well.
     const std::string message = DownloadFailureMessage(failures, AnyDownloadFailed(failures));
-    if (!message.empty()) ShowMessage(message);
+    if (!message.empty() && !closing) ShowMessage(message);
 }
 
 void CTrendDlg::OnShowLatestDraws() {
     // The table is set on the box itself; m_strResults keeps the last query's row.
     CWindowQueryMirror mirror(m_state);
     SetResultsBoxText(LatestDrawsText(m_state.m_database, *m_clock, *this, &mirror));
+    ShowNoChart();
 }
 
 void CTrendDlg::OnShowStats() {

@@ -63,6 +63,7 @@ public:
         IDC_UPDATE_7XC = 1019,
         IDC_UPDATE_7LC = 1020,
         IDC_LATEST_DRAWS = 1021,
+        IDC_STOP = 1022,  // shown only while an update runs
     };
 
     // Client size in pixels: 674 x 361 dialog units at 1.5 pixels each.
@@ -90,6 +91,9 @@ public:
     // IProgress: the caption.
     std::string GetCaption() override;
     void SetCaption(const std::string& text) override;
+    // Esc, the 停止 button or the close box during an update.
+    bool StopRequested() override { return m_stopRequested; }
+    bool IsUpdating() const { return m_updating; }
     // Current window text of the SQL box read from the control itself (GBK).
     std::string GetSqlBoxText();
     // Sets the results box's own text without touching m_strResults.
@@ -143,6 +147,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateControls();
@@ -151,6 +156,13 @@ private:
     void EndDialogOk();
     void SetRecordCountLabel(const std::string& text);
     void PaintChart(QPainter& painter);
+    // The results box shows a text the chart does not draw (the latest-draw
+    // table, a count): the chart area says so instead of keeping old draws.
+    void ShowNoChart();
+    // An update runs between these two: the busy cursor, every control but
+    // 停止 greyed, the pump taking input for 停止, Esc and the close box.
+    void BeginUpdate();
+    void EndUpdate();
 
     CTrendState m_state;
     // The current folder: Kestova keeps every file where it was started.
@@ -172,6 +184,13 @@ private:
     // Set while the program replaces the results text: the scroll that comes
     // with it is no scroll of the user's and leaves the chart as it is.
     bool m_settingResults = false;
+    bool m_noChart = false;
+    bool m_updating = false;
+    bool m_stopRequested = false;
+    bool m_closeAfterUpdate = false;
+    // Enabled state of each control greyed for an update, and the focus before it.
+    std::vector<std::pair<QWidget*, bool>> m_greyed;
+    QWidget* m_focusBeforeUpdate = nullptr;
 
     std::map<int, CFlatButton*> m_buttons;
     QComboBox* m_comboCommands = nullptr;

@@ -1,8 +1,10 @@
-// The statistics picture: title, legend, omission grid and indicator plots.
+// The statistics picture: title, legend, grid and the indicator plots.
 #include "kestova/charts/stats_picture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,36 +16,39 @@ namespace kestova {
 namespace {
 
 constexpr int kCharWidth = 6;  // an ASCII character of the fixed-pitch chart font
-constexpr int kTextTop = 2;    // text top below a row's top
+constexpr int kTextHeight = 12;
+constexpr int kTextTop = 2;  // text top below a row's top
 constexpr int kCellPadding = 4;
-constexpr int kPlotGap = 10;
-constexpr int kPlotAxisLabelWidth = 48;  // room for the y labels left of a plot
-constexpr int kPlotPoint = 2;            // a point is a square of twice this plus one
+constexpr int kLabelGap = 6;         // the least room between two labels
+constexpr int kPlotGap = 8;          // between two panels
+constexpr int kPlotPoint = 2;        // a point is a square of twice this plus one
+constexpr int kPanelColumn = 300;    // a further column of panels per this many pixels
+constexpr int kPanelMinHeight = 56;  // title, two ticks and the issue labels
 
 // The texts of the picture in GBK, converted once.
 struct PictureTexts {
     std::string headers[kStatsColumns];
-    std::string title, draws, cold, hot, legend, issueAxis;
-    std::string plotTitles[3];
-    std::string newest;
+    std::string title, draws, cold, hot, issueAxis, newest, scale, scaleShort;
+    std::string plotTitles[7];
 };
 
 const PictureTexts& Texts() {
     static const PictureTexts texts = [] {
         PictureTexts t;
-        const char* const headers[kStatsColumns] = {"号码", "遗漏",  "最大", "近10",
-                                                    "近30", "近100", "全部"};
+        const char* const headers[kStatsColumns] = {"号码", "遗漏", "最大", "近", "期望", "全部"};
         for (int i = 0; i < kStatsColumns; ++i) t.headers[i] = common::Gbk(headers[i]);
         t.title = common::Gbk(" 遗漏与冷热  ");
         t.draws = common::Gbk("期");
         t.cold = common::Gbk("冷");
         t.hot = common::Gbk("热");
-        t.legend = common::Gbk("号码格的颜色: 当前遗漏比最大遗漏越短越热");
         t.issueAxis = common::Gbk("期号");
-        t.plotTitles[0] = common::Gbk("和值");
-        t.plotTitles[1] = common::Gbk("跨度");
-        t.plotTitles[2] = common::Gbk("奇数个数");
         t.newest = common::Gbk("近");
+        t.scale = common::Gbk(
+            "号码格的颜色：近%d期出现次数 ÷ 期望次数（%d期 × 每期开出个数 ÷ 可开号码个数）");
+        t.scaleShort = common::Gbk("颜色：近%d期出现次数 ÷ 期望次数");
+        const char* const plots[7] = {"和值", "跨度", "奇偶比",  "大小比",
+                                      "重号", "连号", "和值分布"};
+        for (int i = 0; i < 7; ++i) t.plotTitles[i] = common::Gbk(plots[i]);
         return t;
     }();
     return texts;
@@ -65,6 +70,18 @@ int TextWidth(const std::string& text) {
 
 std::string Decimal(int64_t value) { return std::to_string(value); }
 
+std::string Format(const std::string& pattern, int a, int b = 0) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, pattern.c_str(), a, b);
+    return buffer;
+}
+
+std::string OneDecimal(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    return buffer;
+}
+
 void RightText(ICanvas& canvas, int right, int y, const std::string& text) {
     canvas.TextOut(right - TextWidth(text), y, text);
 }
@@ -74,21 +91,43 @@ void Line(ICanvas& canvas, int x0, int y0, int x1, int y1) {
     canvas.LineTo(x1, y1);
 }
 
-void DrawLegend(ICanvas& canvas, int left, int top) {
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Two legend lines: the five shades with their bounds, then what they measure.
+void DrawLegend(const StatsLayout& layout, int window, int left, int right, int top,
+                ICanvas& canvas) {
     const PictureTexts& t = Texts();
+    static const char* const kBounds[kStatsHeatLevels] = {"<0.5", "0.5-0.8", "0.8-1.25", "1.25-2",
+                                                          ">2"};
     canvas.SetTextColor(kStatsText);
     canvas.TextOut(left, top + kTextTop, t.cold);
     int x = left + 2 * kCharWidth + kCellPadding;
     for (int level = 0; level < kStatsHeatLevels; ++level) {
-        canvas.FillRect(x, top + 2, x + 20, top + 14, kStatsHeatColors[level]);
-        x += 20;
+        canvas.FillRect(x, top + 2, x + 12, top + 14, kStatsHeatColors[level]);
+        canvas.TextOut(x + 14, top + kTextTop, kBounds[level]);
+        x += 14 + TextWidth(kBounds[level]) + 10;
     }
-    canvas.TextOut(x + kCellPadding, top + kTextTop, t.hot);
-    canvas.TextOut(x + 2 * kCellPadding + 2 * kCharWidth + 12, top + kTextTop, t.legend);
+    canvas.TextOut(x, top + kTextTop, t.hot);
+
+    // The scale itself, with the first zone's expected count as the example.
+    const StatsZone& zone = layout.zones.front();
+    char example[96];
+    std::snprintf(example, sizeof example, "，如%s %d×%d÷%d=%.1f", zone.label, window,
+                  zone.slotCount, zone.NumberCount(),
+                  double(window) * zone.slotCount / zone.NumberCount());
+    std::string scale = Format(t.scale, window, window);
+    const std::string withExample = scale + common::Gbk(example);
+    const int room = right - left;
+    if (TextWidth(withExample) <= room)
+        scale = withExample;
+    else if (TextWidth(scale) > room)
+        scale = Format(t.scaleShort, window);
+    canvas.TextOut(left, top + 18 + kTextTop, scale);
 }
 
 // One block of grid rows: the header row, then numbers first .. first + count - 1.
-void DrawGridBlock(const StatsLayout& layout, const DrawStats& stats, size_t first, size_t count,
+void DrawGridBlock(const StatsLayout& layout, const DrawStats& stats,
+                   const std::vector<NumberHeat>& heat, int window, size_t first, size_t count,
                    int left, int top, ICanvas& canvas) {
     const PictureTexts& t = Texts();
     const int rows = static_cast<int>(count) + 1;
@@ -97,9 +136,11 @@ void DrawGridBlock(const StatsLayout& layout, const DrawStats& stats, size_t fir
 
     canvas.FillRect(left, top, right, top + kStatsRowHeight, kStatsHeaderFill);
     for (size_t k = 0; k < count; ++k) {
+        const int level = HeatLevel(heat[first + k]);
+        if (level < 0) continue;
         const int y = top + static_cast<int>(k + 1) * kStatsRowHeight;
-        const uint32_t shade = kStatsHeatColors[HeatLevel(stats.numbers[first + k])];
-        canvas.FillRect(left, y, left + kStatsColumnWidths[0], y + kStatsRowHeight, shade);
+        canvas.FillRect(left, y, left + kStatsColumnWidths[0], y + kStatsRowHeight,
+                        kStatsHeatColors[level]);
     }
 
     canvas.SelectPen(kChartGrid, kChartGridPenWidth);
@@ -115,23 +156,29 @@ void DrawGridBlock(const StatsLayout& layout, const DrawStats& stats, size_t fir
     x = left;
     for (int c = 0; c < kStatsColumns; ++c) {
         x += kStatsColumnWidths[c];
-        RightText(canvas, x - kCellPadding, top + kTextTop, t.headers[c]);
+        const std::string header = c == 3 ? t.headers[c] + Decimal(window) : t.headers[c];
+        RightText(canvas, x - kCellPadding, top + kTextTop, header);
     }
 
     for (size_t k = 0; k < count; ++k) {
         const NumberStats& s = stats.numbers[first + k];
+        const NumberHeat& h = heat[first + k];
         const int y = top + static_cast<int>(k + 1) * kStatsRowHeight + kTextTop;
         const StatsZone& zone = layout.zones[static_cast<size_t>(s.zone)];
         const bool back = zone.name[0] == 'B';
         canvas.SetTextColor(back ? kChartBlueText : kChartRedText);
-        canvas.TextOut(left + kCellPadding, y, std::string(zone.name) + " " + TwoDigits(s.number));
+        canvas.TextOut(left + kCellPadding, y, common::Gbk(zone.label) + " " + TwoDigits(s.number));
         canvas.SetTextColor(kStatsText);
-        const int values[kStatsColumns - 1] = {s.current, s.maximum, s.hits10,
-                                               s.hits30,  s.hits100, s.hitsAll};
+        const bool possible = s.possibleDraws > 0;
+        const bool inWindow = h.expected > 0;
+        const std::string values[kStatsColumns - 1] = {
+            possible ? Decimal(s.current) : "-", possible ? Decimal(s.maximum) : "-",
+            inWindow ? Decimal(h.hits) : "-", inWindow ? OneDecimal(h.expected) : "-",
+            Decimal(s.hitsAll)};
         x = left + kStatsColumnWidths[0];
         for (int c = 1; c < kStatsColumns; ++c) {
             x += kStatsColumnWidths[c];
-            RightText(canvas, x - kCellPadding, y, Decimal(values[c - 1]));
+            RightText(canvas, x - kCellPadding, y, values[c - 1]);
         }
     }
 }
@@ -140,47 +187,107 @@ struct PlotArea {
     int left, top, right, bottom;
 };
 
-// One plot: title, axes with their labels, and the values as a line through points.
-void DrawPlot(const std::string& title, const std::vector<int64_t>& values,
-              const std::vector<const std::string*>& issues, int64_t low, int64_t high,
-              const PlotArea& box, ICanvas& canvas) {
-    const PictureTexts& t = Texts();
-    const PlotArea area{box.left + kPlotAxisLabelWidth, box.top + kStatsRowHeight,
-                        box.right - kCharWidth, box.bottom - kStatsRowHeight};
-    if (area.right - area.left < 10 || area.bottom - area.top < 10) return;
+// The y axis of a panel: even ticks from low to high, as many as keep their
+// labels apart, and the label of each tick.
+struct Axis {
+    int64_t low = 0, high = 1, step = 1;
+    std::function<std::string(int64_t)> label;
+};
+
+// exact: the axis ends at low and high themselves (a ratio has no value
+// beyond its count), its ticks at the step's multiples between them.
+Axis MakeAxis(int64_t low, int64_t high, int height, std::function<std::string(int64_t)> label,
+              bool exact = false) {
+    Axis axis;
     if (high <= low) high = low + 1;
+    const int maxTicks = std::max(1, height / (kTextHeight + 2));
+    axis.step = EvenStep(low, high, maxTicks);
+    axis.low = exact ? low : FloorDiv(low, axis.step) * axis.step;
+    axis.high = exact ? high : -FloorDiv(-high, axis.step) * axis.step;
+    if (axis.high <= axis.low) axis.high = axis.low + axis.step;
+    axis.label = std::move(label);
+    return axis;
+}
 
+int LabelWidth(const Axis& axis) {
+    int width = 0;
+    for (int64_t v = axis.low; v <= axis.high; v += axis.step)
+        width = std::max(width, TextWidth(axis.label(v)));
+    return width;
+}
+
+// The title of a panel, with the number of draws when it fits; false when
+// not even the title fits, and the panel is left out.
+bool DrawPanelTitle(const std::string& title, size_t draws, const PlotArea& box, ICanvas& canvas) {
+    const PictureTexts& t = Texts();
+    const std::string full =
+        title + "  " + t.newest + Decimal(static_cast<int64_t>(draws)) + t.draws;
+    const int room = box.right - box.left;
+    if (TextWidth(title) > room || box.bottom - box.top < kPanelMinHeight) return false;
     canvas.SetTextColor(kChartBlueText);
-    canvas.TextOut(
-        area.left, box.top + kTextTop,
-        title + "  " + t.newest + Decimal(static_cast<int64_t>(values.size())) + t.draws);
+    canvas.TextOut(box.left, box.top + kTextTop, TextWidth(full) <= room ? full : title);
+    return true;
+}
 
-    // Grid lines at the low, middle and high values, labelled on the left.
-    const int64_t middle = low + (high - low) / 2;
-    auto yOf = [&](int64_t v) {
-        const double f = static_cast<double>(v - low) / static_cast<double>(high - low);
+// The axes, tick lines and labels of a panel's plot area; returns the y of a value.
+std::function<int(int64_t)> DrawAxes(const Axis& axis, const PlotArea& area, ICanvas& canvas) {
+    auto yOf = [area, axis](int64_t v) {
+        const double f =
+            static_cast<double>(v - axis.low) / static_cast<double>(axis.high - axis.low);
         return area.bottom - static_cast<int>(std::lround(f * (area.bottom - area.top)));
     };
     canvas.SelectPen(kChartGrid, kChartGridPenWidth);
-    for (int64_t v : {middle, high}) Line(canvas, area.left, yOf(v), area.right + 1, yOf(v));
+    const int64_t firstTick = -FloorDiv(-axis.low, axis.step) * axis.step;
+    for (int64_t v = firstTick; v <= axis.high; v += axis.step)
+        if (v > axis.low) Line(canvas, area.left, yOf(v), area.right + 1, yOf(v));
     canvas.SelectPen(kStatsAxis, kChartGridPenWidth);
     Line(canvas, area.left, area.top, area.left, area.bottom + 1);
     Line(canvas, area.left, area.bottom, area.right + 1, area.bottom);
     canvas.SetTextColor(kStatsText);
-    for (int64_t v : {low, middle, high})
-        RightText(canvas, area.left - kCellPadding, yOf(v) - 7, Decimal(v));
+    for (int64_t v = firstTick; v <= axis.high; v += axis.step)
+        RightText(canvas, area.left - kCellPadding, yOf(v) - kTextHeight / 2 - 1, axis.label(v));
+    return yOf;
+}
+
+// The plot area inside a panel: room for the title above, the tick labels on
+// the left and the labels of the x axis below.
+PlotArea InnerArea(const PlotArea& box, int labelWidth) {
+    return {box.left + labelWidth + 2 * kCellPadding, box.top + kStatsRowHeight + kTextHeight / 2,
+            box.right - kCharWidth, box.bottom - kStatsRowHeight};
+}
+
+// One panel of a per-draw value: the values as a line through points over the
+// issues, the first and newest issue below where they fit.
+void DrawSeriesPanel(const std::string& title, const std::vector<int64_t>& values,
+                     const std::vector<const std::string*>& issues, int64_t low, int64_t high,
+                     const std::function<std::string(int64_t)>& label, bool exact,
+                     const PlotArea& box, ICanvas& canvas) {
+    if (!DrawPanelTitle(title, values.size(), box, canvas)) return;
+    Axis axis = MakeAxis(low, high, InnerArea(box, 0).bottom - InnerArea(box, 0).top, label, exact);
+    const PlotArea area = InnerArea(box, LabelWidth(axis));
+    if (area.right - area.left < 20 || area.bottom - area.top < kTextHeight) return;
+    const auto yOf = DrawAxes(axis, area, canvas);
 
     const int labelTop = area.bottom + kTextTop;
+    const int width = area.right - area.left;
     if (!issues.empty()) {
-        canvas.TextOut(area.left, labelTop, *issues.front());
-        if (issues.size() > 1) RightText(canvas, area.right, labelTop, *issues.back());
+        const int firstWidth = TextWidth(*issues.front());
+        const int lastWidth = TextWidth(*issues.back());
+        const bool both = issues.size() > 1 && firstWidth + lastWidth + kLabelGap <= width;
+        if (both) canvas.TextOut(area.left, labelTop, *issues.front());
+        if (lastWidth <= width) RightText(canvas, area.right, labelTop, *issues.back());
+        const int axisWidth = TextWidth(Texts().issueAxis);
+        const int freeLeft = area.left + (both ? firstWidth : 0) + kLabelGap;
+        const int freeRight = area.right - lastWidth - kLabelGap;
+        const int axisLeft = (area.left + area.right - axisWidth) / 2;
+        if (axisLeft >= freeLeft && axisLeft + axisWidth <= freeRight)
+            canvas.TextOut(axisLeft, labelTop, Texts().issueAxis);
     }
-    canvas.TextOut((area.left + area.right - TextWidth(t.issueAxis)) / 2, labelTop, t.issueAxis);
 
     const size_t n = values.size();
     auto xOf = [&](size_t i) {
         if (n <= 1) return (area.left + area.right) / 2;
-        return area.left + static_cast<int>((static_cast<long long>(i) * (area.right - area.left)) /
+        return area.left + static_cast<int>((static_cast<long long>(i) * width) /
                                             static_cast<long long>(n - 1));
     };
     canvas.SelectPen(kChartRedLine, kChartTrendPenWidth);
@@ -193,18 +300,64 @@ void DrawPlot(const std::string& title, const std::vector<int64_t>& values,
     }
 }
 
+// The histogram of the sums: bins of an even width, each a bar as tall as
+// the draws whose sum falls in it; a bin's first value below it where it fits.
+void DrawSumHistogram(const std::string& title, const std::vector<int64_t>& sums,
+                      const PlotArea& box, ICanvas& canvas) {
+    if (!DrawPanelTitle(title, sums.size(), box, canvas)) return;
+    if (sums.empty()) return;
+    const int64_t low = *std::min_element(sums.begin(), sums.end());
+    const int64_t high = *std::max_element(sums.begin(), sums.end());
+    const int plotWidth =
+        InnerArea(box, 3 * kCharWidth).right - InnerArea(box, 3 * kCharWidth).left;
+    const int maxBins = std::max(1, std::min(20, plotWidth / 8));
+    const int64_t binWidth = EvenStep(low, high + 1, maxBins);
+    const int64_t start = FloorDiv(low, binWidth) * binWidth;
+    const size_t bins = static_cast<size_t>((high - start) / binWidth + 1);
+    std::vector<int64_t> counts(bins, 0);
+    for (int64_t sum : sums) ++counts[static_cast<size_t>((sum - start) / binWidth)];
+    const int64_t most = *std::max_element(counts.begin(), counts.end());
+
+    const PlotArea probe = InnerArea(box, 0);
+    const Axis axis =
+        MakeAxis(0, most, probe.bottom - probe.top, [](int64_t v) { return Decimal(v); });
+    const PlotArea area = InnerArea(box, LabelWidth(axis));
+    if (area.right - area.left < 20 || area.bottom - area.top < kTextHeight) return;
+    const auto yOf = DrawAxes(axis, area, canvas);
+    auto xOf = [&](size_t i) {
+        return area.left + static_cast<int>((static_cast<long long>(i) * (area.right - area.left)) /
+                                            static_cast<long long>(bins));
+    };
+    int labelRight = area.left - kLabelGap;
+    for (size_t i = 0; i < bins; ++i) {
+        if (counts[i] > 0)
+            canvas.FillRect(xOf(i) + 1, yOf(counts[i]), xOf(i + 1), area.bottom, kStatsBar);
+        const std::string edge = Decimal(start + static_cast<int64_t>(i) * binWidth);
+        const int x = xOf(i);
+        if (x >= labelRight + kLabelGap && x + TextWidth(edge) <= box.right) {
+            canvas.SetTextColor(kStatsText);
+            canvas.TextOut(x, area.bottom + kTextTop, edge);
+            labelRight = x + TextWidth(edge);
+        }
+    }
+}
+
 void DrawPlots(const StatsLayout& layout, const DrawStats& stats, const DrawHistory& history,
                int plotDraws, const PlotArea& region, ICanvas& canvas) {
     const size_t draws = std::min(stats.draws.size(), history.Size());
     const size_t shown = std::min(draws, static_cast<size_t>(std::max(plotDraws, 1)));
     const size_t first = draws - shown;
     std::vector<const std::string*> issues;
-    std::vector<int64_t> sums, spans, odds;
+    std::vector<int64_t> series[6];
     for (size_t i = first; i < draws; ++i) {
+        const DrawIndicators& d = stats.draws[i];
         issues.push_back(&history.issues[i]);
-        sums.push_back(stats.draws[i].sum);
-        spans.push_back(stats.draws[i].span);
-        odds.push_back(stats.draws[i].odd);
+        series[0].push_back(d.sum);
+        series[1].push_back(d.span);
+        series[2].push_back(d.odd);
+        series[3].push_back(d.big);
+        series[4].push_back(d.repeats);
+        series[5].push_back(d.consecutive);
     }
     auto lowest = [](const std::vector<int64_t>& v) {
         return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
@@ -212,15 +365,37 @@ void DrawPlots(const StatsLayout& layout, const DrawStats& stats, const DrawHist
     auto highest = [](const std::vector<int64_t>& v) {
         return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
     };
+    const int64_t slots = layout.indicatorSlots;
+    const auto number = [](int64_t v) { return Decimal(v); };
+    const auto ratio = [slots](int64_t v) { return Decimal(v) + ":" + Decimal(slots - v); };
+    struct Panel {
+        int64_t low, high;
+        std::function<std::string(int64_t)> label;
+        bool exact;
+    };
+    const Panel panels[6] = {
+        {lowest(series[0]), highest(series[0]), number, false},
+        {std::min<int64_t>(0, lowest(series[1])), highest(series[1]), number, false},
+        {0, slots, ratio, true},
+        {0, slots, ratio, true},
+        {0, std::max<int64_t>(1, highest(series[4])), number, false},
+        {0, std::max<int64_t>(1, highest(series[5])), number, false}};
+
     const PictureTexts& t = Texts();
-    const int height = (region.bottom - region.top - 2 * kPlotGap) / 3;
-    const int64_t lows[3] = {lowest(sums), std::min<int64_t>(0, lowest(spans)), 0};
-    const int64_t highs[3] = {highest(sums), highest(spans), layout.indicatorSlots};
-    const std::vector<int64_t>* series[3] = {&sums, &spans, &odds};
-    for (int p = 0; p < 3; ++p) {
-        const int top = region.top + p * (height + kPlotGap);
-        DrawPlot(t.plotTitles[p], *series[p], issues, lows[p], highs[p],
-                 {region.left, top, region.right, top + height}, canvas);
+    const int width = region.right - region.left;
+    const int columns = std::max(1, std::min(2, width / kPanelColumn));
+    const int rows = (7 + columns - 1) / columns;
+    const int panelWidth = (width - (columns - 1) * kPlotGap) / columns;
+    const int panelHeight = (region.bottom - region.top - (rows - 1) * kPlotGap) / rows;
+    for (int p = 0; p < 7; ++p) {
+        const int left = region.left + (p % columns) * (panelWidth + kPlotGap);
+        const int top = region.top + (p / columns) * (panelHeight + kPlotGap);
+        const PlotArea box{left, top, left + panelWidth, top + panelHeight};
+        if (p < 6)
+            DrawSeriesPanel(t.plotTitles[p], series[p], issues, panels[p].low, panels[p].high,
+                            panels[p].label, panels[p].exact, box, canvas);
+        else
+            DrawSumHistogram(t.plotTitles[p], series[0], box, canvas);
     }
 }
 
@@ -255,20 +430,36 @@ std::vector<std::pair<size_t, size_t>> GridBlocks(const StatsLayout& layout,
 
 }  // namespace
 
-int HeatLevel(const NumberStats& number) {
-    if (number.maximum <= 0) return kStatsHeatLevels - 1;
-    const long long scaled = 5LL * number.current / number.maximum;
-    return kStatsHeatLevels - 1 - static_cast<int>(std::min<long long>(4, scaled));
+int HeatLevel(const NumberHeat& heat) {
+    if (heat.expected <= 0) return -1;
+    const double ratio = heat.hits / heat.expected;
+    int level = 0;
+    while (level < kStatsHeatLevels - 1 && ratio >= kStatsHeatBounds[level]) ++level;
+    return level;
 }
 
 int StatsRowsPerBlock(int pictureHeight) {
     return std::max(1, (pictureHeight - kStatsGridTop - kStatsMargin) / kStatsRowHeight - 1);
 }
 
+int64_t EvenStep(int64_t low, int64_t high, int maxTicks) {
+    if (high <= low) return 1;
+    maxTicks = std::max(1, maxTicks);
+    for (int64_t power = 1;; power *= 10) {
+        for (int64_t m : {1, 2, 5}) {
+            const int64_t step = m * power;
+            const int64_t ticks = -FloorDiv(-high, step) - FloorDiv(low, step);
+            if (ticks <= maxTicks) return step;
+        }
+        if (power > INT64_MAX / 100) return power * 10;
+    }
+}
+
 void DrawStatsPicture(const StatsLayout& layout, const DrawStats& stats, const DrawHistory& history,
-                      int plotDraws, const ChartRect& client, ICanvas& canvas) {
+                      int plotDraws, const ChartRect& client, ICanvas& canvas, StatsPart part) {
     const PictureTexts& t = Texts();
     canvas.FillRect(client.left, client.top, client.right, client.bottom, kStatsBackground);
+    const int window = std::max(plotDraws, 1);
 
     const int left = client.left + kStatsMargin;
     std::string title = common::Gbk(Game(layout.game).summaryName) + t.title;
@@ -276,14 +467,22 @@ void DrawStatsPicture(const StatsLayout& layout, const DrawStats& stats, const D
     if (history.Size() > 0) title += "  " + history.issues.front() + " - " + history.issues.back();
     canvas.SetTextColor(kChartBlueText);
     canvas.TextOut(left, client.top + 6, title);
-    DrawLegend(canvas, left, client.top + 24);
+    if (part == StatsPart::Plots) {
+        const PlotArea plots{left, client.top + 24, client.right - kStatsMargin,
+                             client.bottom - kStatsMargin};
+        DrawPlots(layout, stats, history, plotDraws, plots, canvas);
+        return;
+    }
+    DrawLegend(layout, window, left, client.right - kStatsMargin, client.top + 24, canvas);
 
+    const std::vector<NumberHeat> heat = HeatInNewest(layout, stats, history, window);
     const int gridTop = client.top + kStatsGridTop;
     int x = left;
     for (const auto& [first, count] : GridBlocks(layout, history, client)) {
-        DrawGridBlock(layout, stats, first, count, x, gridTop, canvas);
+        DrawGridBlock(layout, stats, heat, window, first, count, x, gridTop, canvas);
         x += kStatsBlockWidth + kStatsBlockGap;
     }
+    if (part == StatsPart::Numbers) return;
 
     const PlotArea plots{x + kStatsBlockGap, gridTop, client.right - kStatsMargin,
                          client.bottom - kStatsMargin};

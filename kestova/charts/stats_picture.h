@@ -1,7 +1,8 @@
 // DrawStatsPicture: the statistics of one game as one picture — the omission
-// grid with each number's cell shaded from cold to hot, and trend plots of the
-// sum, span and odd count of the newest draws. The window, the PNG export and
-// the tests all draw it through ICanvas.
+// grid with each number's cell shaded from cold to hot by its hits in the
+// newest draws, and plots of the newest draws' sum, span, odd:even and
+// big:small ratios, repeats and consecutive numbers, and a histogram of the
+// sums. The window, the PNG export and the tests all draw it through ICanvas.
 #pragma once
 
 #include <cstdint>
@@ -22,35 +23,49 @@ constexpr int kStatsPlotChoices[3] = {30, 50, 100};
 // Grid geometry. The font is fixed-pitch: an ASCII character is 6 pixels wide,
 // a Chinese one 12, which right-aligns the figures without measuring them.
 constexpr int kStatsMargin = 8;
-constexpr int kStatsGridTop = 46;  // below the title and the legend line
+constexpr int kStatsGridTop = 62;  // below the title and the two legend lines
 constexpr int kStatsRowHeight = 16;
-constexpr int kStatsColumns = 7;  // number, current, max, hits 10/30/100/all
-constexpr int kStatsColumnWidths[kStatsColumns] = {40, 44, 44, 32, 32, 36, 44};
-constexpr int kStatsBlockWidth = 272;  // the sum of the column widths
+constexpr int kStatsColumns = 6;  // number, current, max, hits and expected in the window, all
+constexpr int kStatsColumnWidths[kStatsColumns] = {62, 36, 40, 36, 40, 44};
+constexpr int kStatsBlockWidth = 258;  // the sum of the column widths
 constexpr int kStatsBlockGap = 8;
 
 // Cold to hot, the fills of the number cells and of the legend.
 constexpr int kStatsHeatLevels = 5;
 constexpr uint32_t kStatsHeatColors[kStatsHeatLevels] = {0xA8C8FF, 0xD2E1FF, 0xF0F0F0, 0xFFD2BE,
                                                          0xFF9B87};
+// The bounds of the levels: hits in the window divided by the expected count.
+constexpr double kStatsHeatBounds[kStatsHeatLevels - 1] = {0.5, 0.8, 1.25, 2.0};
 constexpr uint32_t kStatsBackground = 0xFFFFFF;
 constexpr uint32_t kStatsHeaderFill = 0xE6E6FF;
 constexpr uint32_t kStatsText = 0x000000;
 constexpr uint32_t kStatsAxis = 0x808080;
 constexpr uint32_t kStatsPoint = 0xFF0000;
+constexpr uint32_t kStatsBar = 0x7878FF;
 
-// How hot a number is, 0 (cold) to 4 (hot), by its current omission against
-// its longest: 4 - min(4, 5 * current / max); a number that missed no draw is hot.
-int HeatLevel(const NumberStats& number);
+// How hot a number is, 0 (cold) to 4 (hot), by its hits in the window against
+// the count expected there: below 0.5 times, 0.5 to 0.8, 0.8 to 1.25, 1.25
+// to 2, above 2. -1 when it could not be drawn in the window at all.
+int HeatLevel(const NumberHeat& heat);
 
 // Rows of the grid per block of columns at a picture height (at least 1): the
 // grid continues in a further block to the right when the numbers do not fit.
 int StatsRowsPerBlock(int pictureHeight);
 
+// An even step for an axis from low to high with at most maxTicks steps:
+// 1, 2 or 5 times a power of ten.
+int64_t EvenStep(int64_t low, int64_t high, int maxTicks);
+
+// The parts of the picture: both side by side, or one of them alone (the
+// statistics window's choice when it is too small for both).
+enum class StatsPart { All, Numbers, Plots };
+
 // Draws the whole picture into client: a white background, the title line
-// (game, draws, first and newest issue), the legend, the grid and the three
-// plots of the newest plotDraws draws.
+// (game, draws, first and newest issue), the legend with its scale, the grid
+// (heat over the newest plotDraws draws) and the plots of those draws. A plot
+// leaves out the labels that would run into each other at a small size.
 void DrawStatsPicture(const StatsLayout& layout, const DrawStats& stats, const DrawHistory& history,
-                      int plotDraws, const ChartRect& client, ICanvas& canvas);
+                      int plotDraws, const ChartRect& client, ICanvas& canvas,
+                      StatsPart part = StatsPart::All);
 
 }  // namespace kestova

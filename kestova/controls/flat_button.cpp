@@ -73,7 +73,27 @@ void CFlatButton::paintEvent(QPaintEvent*) {
     PaintFrame(painter, item);
     const QString caption = text();
     if (!caption.isEmpty()) PaintCaption(painter, item, caption);
-    // No focus rectangle: the buttons are flat and focus stays invisible on them.
+    if (m_focused && m_keyboardFocus) PaintFocusFrame(painter, item);
+}
+
+void CFlatButton::PaintFocusFrame(QPainter& painter, const QRect& rect) {
+    // A dotted frame two pixels inside the edge, every other pixel set, as
+    // the system draws the keyboard focus; the corners of the inset stay
+    // face-coloured, so the frame never touches the raised or sunken edges.
+    const QRect frame = rect.adjusted(2, 2, -3, -3);
+    if (frame.width() < 2 || frame.height() < 2) return;
+    const QColor color = palette().color(QPalette::Active, QPalette::ButtonText);
+    auto dot = [&](int x, int y) {
+        if ((x + y) % 2 == 1) painter.fillRect(QRect(x, y, 1, 1), color);
+    };
+    for (int x = frame.left(); x <= frame.right(); ++x) {
+        dot(x, frame.top());
+        dot(x, frame.bottom());
+    }
+    for (int y = frame.top() + 1; y < frame.bottom(); ++y) {
+        dot(frame.left(), y);
+        dot(frame.right(), y);
+    }
 }
 
 void CFlatButton::PaintFace(QPainter& painter, const QRect& rect) {
@@ -153,8 +173,18 @@ void CFlatButton::leaveEvent(QEvent* event) {
     EndHover();
 }
 
+void CFlatButton::focusInEvent(QFocusEvent* event) {
+    QPushButton::focusInEvent(event);
+    // As on the system's dialogs: the focus frame shows once the keyboard
+    // moved the focus, not for a click or the window's first focus.
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                      reason == Qt::ShortcutFocusReason;
+}
+
 void CFlatButton::focusOutEvent(QFocusEvent* event) {
     QPushButton::focusOutEvent(event);
+    m_keyboardFocus = false;
     EndHover();
 }
 

@@ -41,15 +41,18 @@ public:
     bool FrameFollowsState() const { return m_frameFollowsState; }
 
 protected:
-    // The three layers of a drawing, in this order; subclasses may restyle any.
+    // The layers of a drawing, in this order; subclasses may restyle any.
     virtual void PaintFace(QPainter& painter, const QRect& rect);
     virtual void PaintFrame(QPainter& painter, const QRect& rect);
     virtual void PaintCaption(QPainter& painter, const QRect& rect, const QString& caption);
+    // The keyboard focus: a dotted frame inside the button, over the caption layer.
+    virtual void PaintFocusFrame(QPainter& painter, const QRect& rect);
 
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
@@ -72,6 +75,7 @@ private:
     bool m_pressed = false;
     bool m_focused = false;
     bool m_disabled = false;
+    bool m_keyboardFocus = false;  // the focus came by Tab, Shift+Tab or a shortcut
 };
 
 }  // namespace kestova

@@ -21,6 +21,10 @@ public:
     virtual ~IProgress() = default;
     virtual std::string GetCaption() = 0;
     virtual void SetCaption(const std::string& text) = 0;
+    // Whether the user asked the work to stop. Work that fetches over the
+    // network asks between two requests and then ends as after its last one:
+    // what it stored stays stored, nothing half fetched is stored.
+    virtual bool StopRequested() { return false; }
 };
 
 }  // namespace kestova

@@ -12,7 +12,7 @@ namespace kestova {
 
 QImage RenderStatsImage(const StatsLayout& layout, const DrawStats& stats,
                         const DrawHistory& history, int plotDraws, const QSize& size,
-                        qreal devicePixelRatio) {
+                        qreal devicePixelRatio, StatsPart part) {
     if (devicePixelRatio <= 0) devicePixelRatio = 1.0;
     const QSize deviceSize(static_cast<int>(std::ceil(size.width() * devicePixelRatio)),
                            static_cast<int>(std::ceil(size.height() * devicePixelRatio)));
@@ -23,7 +23,7 @@ QImage RenderStatsImage(const StatsLayout& layout, const DrawStats& stats,
         QPainter painter(&image);
         CQPainterCanvas canvas(painter);
         DrawStatsPicture(layout, stats, history, plotDraws,
-                         ChartRect{0, 0, size.width(), size.height()}, canvas);
+                         ChartRect{0, 0, size.width(), size.height()}, canvas, part);
     }
     return image;
 }

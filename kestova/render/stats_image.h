@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "kestova/analysis/draw_stats.h"
+#include "kestova/charts/stats_picture.h"
 
 namespace kestova {
 
@@ -14,7 +15,7 @@ namespace kestova {
 // devicePixelRatio > 1 gives a high-DPI image of the same logical size.
 QImage RenderStatsImage(const StatsLayout& layout, const DrawStats& stats,
                         const DrawHistory& history, int plotDraws, const QSize& size,
-                        qreal devicePixelRatio = 1.0);
+                        qreal devicePixelRatio = 1.0, StatsPart part = StatsPart::All);
 
 // Writes image as a PNG file at path, replacing the file only once the whole
 // image is written. False when it could not be written.

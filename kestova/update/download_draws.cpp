@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -65,27 +66,30 @@ void Import(const CUpdateContext& update, GameCode game, PendingFeeds& feeds,
         failures.push_back({game, path, error});
 }
 
-// Fetches one game from the source chosen for it. False when the game's
-// update ends here: its feed failed, so neither draw file nor table may change.
+// Fetches one game from the source chosen for it; place is "2/8" in the
+// update of all games. False when the game's update ends here: its feed
+// failed or was stopped, so neither draw file nor table may change.
 bool FetchFromSource(const CUpdateContext& update, IFeedClient& feeds, const std::string& baseUrl,
-                     GameCode game, const std::string& placeCaption, PendingFeeds& pending,
+                     GameCode game, const std::string& place, PendingFeeds& pending,
                      std::vector<DownloadFailure>& failures) {
     const SourceChoice choice = ChooseSource(game, update.folder);
     switch (choice.source) {
         case UpdateSource::Site:
             if (baseUrl.empty()) return true;
-            if (!placeCaption.empty()) update.progress.SetCaption(placeCaption);
+            if (!place.empty())
+                update.progress.SetCaption(place + common::Gbk(" 正在下载 ") + Game(game).fileName);
             FetchGame(update, baseUrl, game, failures);
             return true;
         case UpdateSource::Feed: {
-            if (!placeCaption.empty()) update.progress.SetCaption(placeCaption);
             FeedUpdate fetched = FetchFeedUpdate(update.db, update.progress, update.folder, feeds,
-                                                 game, update.feedOptions);
+                                                 game, update.feedOptions, place);
             if (fetched.ok) {
                 pending[game] = std::move(fetched);
                 return true;
             }
-            failures.push_back({game, fetched.url, fetched.error});
+            // Stopped by the user: no failure, the game's update just ends.
+            if (!update.progress.StopRequested())
+                failures.push_back({game, fetched.url, fetched.error});
             return false;
         }
         case UpdateSource::NoSource:
@@ -146,13 +150,100 @@ bool AnyDownloadFailed(const std::vector<DownloadFailure>& failures) {
     return false;
 }
 
+std::string FailureReasonText(const std::string& error) {
+    // The transfer's and the feed's own words stay in parentheses: they name
+    // the server, the status or the file, which a player can pass on.
+    struct Reason {
+        const char* words;  // found anywhere in the error, first match wins
+        const char* chinese;
+    };
+    static const Reason kReasons[] = {
+        {"stopped by the user", "已停止"},
+        {"took longer than", "超时"},
+        {"stopped before", "已停止"},
+        {"no request left", "本次更新可发出的请求已用完"},
+        {"the feed ends without issue", "数据源缺少接续的一期，为免留下缺口，没有存入任何开奖"},
+        {"the feed skips issue", "数据源跳过了一期，为免留下缺口，没有存入任何开奖"},
+        {"the feed lacks issue", "数据源也缺少其中一期"},
+        {"the feed does not hold it", "数据源中没有这几期"},
+        {"does not continue the newest stored issue",
+         "保存的数据接不上数据库中最新的一期，没有存入任何开奖"},
+        {"the answer skips issue", "保存的数据跳过了一期，没有存入任何开奖"},
+        {"the database refused", "数据库拒绝了新的开奖，没有存入任何开奖"},
+        {"built-in feed addresses", "无法读取设置文件，没有更新任何游戏"},
+        {"holds more than the", "数据过大"},
+        {"refused automated reading", "服务器拒绝程序读取"},
+        {"time-out", "超时"},
+        {"timed out", "超时"},
+        {"Timeout", "超时"},
+        {"too slow", "超时"},
+        {"larger than", "数据过大"},
+        {"Maximum file size exceeded", "数据过大"},
+        {"Failed to connect", "连接被拒绝"},
+        {"Couldn't connect", "连接被拒绝"},
+        {"Connection refused", "连接被拒绝"},
+        {"Could not resolve host", "找不到服务器"},
+        {"Couldn't open file", "找不到文件"},
+        {"redirect", "服务器把请求转到了别处"},
+        {"SSL", "安全连接失败"},
+        {"certificate", "安全连接失败"},
+        {"answered HTTP", "HTTP 状态码"},
+        {"the server answered", "HTTP 状态码"},
+        {"returned error", "HTTP 状态码"},
+        {"has no national feed",
+         "没有全国联网的开奖数据源，请在 Kestova.ini 的 [Update] BaseUrl 中设置开奖文件网站"},
+        {"it takes feed or site", "设置值无效，只能是 feed 或 site"},
+        {"pages hold", "新开奖超过一次可读的页数，为免留下缺口，没有存入任何开奖"},
+        {"holds no draw yet", "数据库中还没有这个游戏的开奖，请先导入程序附带的开奖历史"},
+        {"not an http", "数据源地址不是 http 或 https 地址"},
+        {"cannot write", "无法写入开奖文件"},
+        {"cannot create folder", "无法写入开奖文件"},
+        {"newest stored issue", "无法读取数据库中最新的期号"},
+        {"cannot start the transfer", "无法开始下载"},
+    };
+    std::string chinese = "数据源的数据无法使用";
+    for (const Reason& reason : kReasons)
+        if (error.find(reason.words) != std::string::npos) {
+            chinese = reason.chinese;
+            break;
+        }
+    if (chinese == "HTTP 状态码") {
+        // The status itself, right after the words that introduce it.
+        for (const char* before : {"HTTP ", "answered ", "error: "}) {
+            const size_t at = error.find(before);
+            if (at == std::string::npos) continue;
+            const size_t from = at + std::strlen(before);
+            if (from < error.size() && std::isdigit(static_cast<unsigned char>(error[from]))) {
+                chinese += " " + error.substr(from, 3);
+                break;
+            }
+        }
+    }
+    // "page 2: ..." of the feeds: the page the reason came from.
+    std::string page;
+    if (error.compare(0, 5, "page ") == 0) {
+        const size_t colon = error.find(':');
+        if (colon != std::string::npos) page = "第" + error.substr(5, colon - 5) + "页：";
+    }
+    return page + chinese + "（" + error + "）";
+}
+
 std::string DownloadFailureMessage(const std::vector<DownloadFailure>& failures,
                                    bool withNoSource) {
     std::string lines, holes;
     for (const DownloadFailure& f : failures) {
         if (f.noSource && !withNoSource) continue;
-        (f.holeLeft ? holes : lines) +=
-            std::string(Game(f.game).summaryName) + "：" + f.error + "\n";
+        if (f.holeLeft) {
+            // "04006-04007: why": the issues, then why in the player's words.
+            const size_t colon = f.error.find(": ");
+            holes +=
+                std::string(Game(f.game).summaryName) + "：" + f.error.substr(0, colon) +
+                (colon == std::string::npos ? ""
+                                            : " " + FailureReasonText(f.error.substr(colon + 2))) +
+                "\n";
+            continue;
+        }
+        lines += std::string(Game(f.game).summaryName) + "：" + FailureReasonText(f.error) + "\n";
     }
     std::string message;
     if (!lines.empty())
@@ -244,9 +335,11 @@ std::vector<DownloadFailure> UpdateAllDraws(const CUpdateContext& update) {
     int place = 0;
     for (GameCode game : DownloadOrder()) {
         ++place;
-        const std::string placeCaption =
-            std::to_string(place) + "/8 " + common::Gbk("正在下载 ") + Game(game).fileName;
-        if (!FetchFromSource(update, feeds, baseUrl, game, placeCaption, pending, failures))
+        // A stop leaves the games not yet fetched as they are; those fetched
+        // are imported below, so that draw file and table stay in step.
+        if (update.progress.StopRequested() ||
+            !FetchFromSource(update, feeds, baseUrl, game, std::to_string(place) + "/8", pending,
+                             failures))
             ended.insert(game);
     }
     for (GameCode game : ImportOrder())

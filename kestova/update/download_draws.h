@@ -39,9 +39,14 @@ struct DownloadFailure {
 // or a hole left.
 bool AnyDownloadFailed(const std::vector<DownloadFailure>& failures);
 
-// The one message (GBK) naming each game that failed and why, then each hole
-// left; empty when there is nothing to say. withNoSource: also name the games
-// without a source.
+// Why a download failed, in Chinese for the player (UTF-8): the kind of
+// failure ("HTTP 状态码 404", "超时", "连接被拒绝", "数据过大", ...) with the
+// transfer's own words in parentheses.
+std::string FailureReasonText(const std::string& error);
+
+// The one message (GBK) naming each game that failed and why (in Chinese),
+// then each hole left; empty when there is nothing to say. withNoSource: also
+// name the games without a source.
 std::string DownloadFailureMessage(const std::vector<DownloadFailure>& failures, bool withNoSource);
 
 // Removes the temporary files that a download killed half way left in the

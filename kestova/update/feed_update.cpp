@@ -191,10 +191,12 @@ private:
 
 // The requests of one game's update: the page budget, the pause between
 // two requests, the stop question and the time limit, each page's caption.
+// onPage is told the number of the page about to be asked for (0: the
+// welfare site's home page, which is no page of the list).
 class CFeedSession {
 public:
     CFeedSession(IFeedClient& client, GameCode game, const FeedOptions& options,
-                 const CWorkingFolder& folder, std::function<void(const std::string&)> onPage)
+                 const CWorkingFolder& folder, std::function<void(int pageNo)> onPage)
         : m_client(client),
           m_game(game),
           m_feed(*FeedGame(game)),
@@ -209,7 +211,7 @@ public:
     bool WarmUp(std::string& error) {
         if (m_feed.op != FeedOperator::Welfare) return true;
         const std::string home = Origin(FeedBase(m_feed.op, m_folder)) + "/";
-        if (m_onPage) m_onPage(home);
+        if (m_onPage) m_onPage(0);
         std::string ignored;
         ++m_requests;
         if (m_client.Get(home, "", "text/html,application/xhtml+xml", ignored) ||
@@ -224,10 +226,10 @@ public:
     int Pages() const { return m_pages; }
     const FeedOptions& Options() const { return m_options; }
 
-    // One page. label names it in an error ("page 2: "). A page read before
-    // in this update is not asked for again.
-    bool Read(const std::string& url, const std::string& label, size_t maxRows, FeedPage& page,
-              std::string& error) {
+    // One page. label names it in an error ("page 2: "), pageNo in the
+    // caption. A page read before in this update is not asked for again.
+    bool Read(const std::string& url, const std::string& label, int pageNo, size_t maxRows,
+              FeedPage& page, std::string& error) {
         auto cached = m_read.find(url);
         if (cached != m_read.end()) {
             page = cached->second;
@@ -238,10 +240,10 @@ public:
                     " one update makes";
             return false;
         }
-        if (m_options.stopRequested && m_options.stopRequested()) {
-            error = "stopped before " + label.substr(0, label.size() - 2);
-            return false;
-        }
+        // The stop is asked for before every request but the first: before
+        // the pause between two requests, so that it is not waited out, and
+        // after it.
+        if (m_requests > 0 && Stopped(label, error)) return false;
         const auto elapsed = std::chrono::steady_clock::now() - m_start;
         if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() >
             m_options.updateTimeLimitMs) {
@@ -250,10 +252,13 @@ public:
                     label.substr(0, label.size() - 2);
             return false;
         }
-        if (m_requests > 0) m_client.Pause(m_options.pauseMs);
+        if (m_requests > 0) {
+            m_client.Pause(m_options.pauseMs);
+            if (Stopped(label, error)) return false;
+        }
         ++m_requests;
         ++m_pages;
-        if (m_onPage) m_onPage(url);
+        if (m_onPage) m_onPage(pageNo);
         std::string body;
         if (!m_client.Get(url, FeedReferer(m_game, m_folder), "application/json", body)) {
             error = label + m_client.GetErrorText();
@@ -268,12 +273,18 @@ public:
     }
 
 private:
+    bool Stopped(const std::string& label, std::string& error) const {
+        if (!m_options.stopRequested || !m_options.stopRequested()) return false;
+        error = "stopped before " + label.substr(0, label.size() - 2);
+        return true;
+    }
+
     IFeedClient& m_client;
     GameCode m_game;
     FeedGameInfo m_feed;
     FeedOptions m_options;
     const CWorkingFolder& m_folder;
-    std::function<void(const std::string&)> m_onPage;
+    std::function<void(int pageNo)> m_onPage;
     std::chrono::steady_clock::time_point m_start;
     int m_requests = 0;
     int m_pages = 0;
@@ -303,7 +314,7 @@ bool ReadNewDraws(CFeedSession& session, GameCode game, const TableState& table,
         FeedPage page;
         const std::string label = "page " + std::to_string(pageNo) + ": ";
         if (!session.Read(FeedPageUrl(game, pageNo, options.pageSize, session.Folder()), label,
-                          static_cast<size_t>(options.pageSize), page, error))
+                          pageNo, static_cast<size_t>(options.pageSize), page, error))
             return false;
         if (page.rows == 0) {
             ended = true;
@@ -375,7 +386,7 @@ bool FillFromRange(CFeedSession& session, GameCode game, const Hole& hole, size_
         FeedPage page;
         if (!session.Read(FeedRangeUrl(game, hole.before, hole.after, pageNo, kRangePageSize,
                                        session.Folder()),
-                          "page " + std::to_string(pageNo) + " of the issue range: ",
+                          "page " + std::to_string(pageNo) + " of the issue range: ", pageNo,
                           kRangePageSize, page, why))
             return false;
         if (!listed.Add(page.draws, why)) return false;
@@ -397,8 +408,8 @@ bool FillByPaging(CFeedSession& session, GameCode game, const Hole& hole, size_t
     auto read = [&](int pageNo) {
         FeedPage page;
         if (!session.Read(FeedPageUrl(game, pageNo, pageSize, session.Folder()),
-                          "page " + std::to_string(pageNo) + ": ", static_cast<size_t>(pageSize),
-                          page, why))
+                          "page " + std::to_string(pageNo) + ": ", pageNo,
+                          static_cast<size_t>(pageSize), page, why))
             return false;
         if (page.rows == 0) endReached = true;
         return listed.Add(page.draws, why);
@@ -563,7 +574,7 @@ FeedFetch FetchFeedPages(IFeedClient& client, GameCode game, const FeedOptions& 
     for (int pageNo = 1; session.BudgetLeft(); ++pageNo) {
         FeedPage page;
         const std::string label = "page " + std::to_string(pageNo) + ": ";
-        if (!session.Read(FeedPageUrl(game, pageNo, options.pageSize, folder), label,
+        if (!session.Read(FeedPageUrl(game, pageNo, options.pageSize, folder), label, pageNo,
                           static_cast<size_t>(options.pageSize), page, fetch.error))
             return fetch;
         fetch.pagesRead = pageNo;
@@ -580,7 +591,8 @@ FeedFetch FetchFeedPages(IFeedClient& client, GameCode game, const FeedOptions& 
 }
 
 FeedUpdate FetchFeedUpdate(CAdoDatabase& db, IProgress& progress, const CWorkingFolder& folder,
-                           IFeedClient& client, GameCode game, const FeedOptions& options) {
+                           IFeedClient& client, GameCode game, const FeedOptions& options,
+                           const std::string& place) {
     FeedUpdate update;
     update.url = FeedPageUrl(game, 1, options.pageSize, folder);
     if (!FeedGame(game)) {
@@ -590,9 +602,20 @@ FeedUpdate FetchFeedUpdate(CAdoDatabase& db, IProgress& progress, const CWorking
     TableState table;
     if (!ReadTableState(db, game, table, update.error)) return update;
 
+    // The player's stop is the session's one stop question, with the
+    // caller's own, if any.
+    FeedOptions asked = options;
+    asked.stopRequested = [&progress, own = options.stopRequested] {
+        return progress.StopRequested() || (own && own());
+    };
+    // The player reads which game and which page, not the feed's address.
+    std::string prefix = common::Gbk("更新 ") + common::Gbk(Game(game).summaryName);
+    if (!place.empty()) prefix += " " + place;
     const std::string saved = progress.GetCaption();
-    CFeedSession session(client, game, options, folder, [&](const std::string& page) {
-        progress.SetCaption(common::Gbk("正在下载 ") + page);
+    CFeedSession session(client, game, asked, folder, [&](int pageNo) {
+        progress.SetCaption(pageNo == 0 ? prefix
+                                        : prefix + common::Gbk(" 第") + std::to_string(pageNo) +
+                                              common::Gbk("页"));
     });
     std::vector<FeedDraw> newDraws;
     if (session.WarmUp(update.error) &&

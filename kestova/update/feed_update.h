@@ -50,7 +50,8 @@ bool SettingsReadable(const CWorkingFolder& folder, std::string& error);
 // Paging of one game's feed update: rows per page, requests per update at
 // most (the new draws and the holes together), the pause between two
 // requests, the time one game's update may take, and a question asked
-// before each request: true stops the update there (a window's stop button).
+// before every request but the first (a window's progress is asked as
+// well): true stops the update there.
 struct FeedOptions {
     int pageSize = 30;
     int maxPages = 10;
@@ -93,14 +94,18 @@ struct FeedUpdate {
 };
 
 // Reads the newest stored issue and the table's holes, then the feed with the
-// caption "正在下载 <page address>" per request: newest first until the new
+// caption "更新 <game> [<place>] 第<n>页" per request (place: "2/8" in the
+// update of all games; the welfare site's home page without a page), the
+// stop of progress and of options asked for before every request but the
+// first (ok false, "stopped before page n"): newest first until the new
 // draws continue the newest stored issue without a hole (the chain rule of
 // issue_chain.h: a page's count or an older row proves nothing by itself),
 // then the pages that hold the holes, newest hole first, while requests are
 // left. ok false (nothing to store) when the new draws do not continue the
 // stored ones: the error names the first missing issue and what to do.
 FeedUpdate FetchFeedUpdate(CAdoDatabase& db, IProgress& progress, const CWorkingFolder& folder,
-                           IFeedClient& client, GameCode game, const FeedOptions& options);
+                           IFeedClient& client, GameCode game, const FeedOptions& options,
+                           const std::string& place = "");
 
 // Stores what FetchFeedUpdate brought: first into the game's draw file (which
 // then holds every draw of the table too), then into the table in one

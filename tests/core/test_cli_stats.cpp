@@ -179,24 +179,33 @@ PlainFigures CountDrawFile(kestova::GameCode code, const std::string& text) {
 
     PlainFigures plain;
     if (n == 0) return plain;
+    // A number that a later rule added (七星彩's last position 10-14) counts
+    // the draws from that rule's first issue on.
+    size_t ruleStart = 0;
+    while (layout.ruleIssue > 0 && ruleStart < draws.size() &&
+           std::stoll(draws[ruleStart].first) < layout.ruleIssue)
+        ++ruleStart;
     for (const StatsZone& zone : layout.zones) {
         for (int number = zone.low; number <= zone.high; ++number) {
             std::vector<bool> hit;
-            for (const auto& d : draws) {
+            const size_t from = number > zone.legacyHigh ? ruleStart : 0;
+            for (const auto& d : std::vector<std::pair<std::string, std::vector<long>>>(
+                     draws.begin() + static_cast<long>(from), draws.end())) {
                 bool h = false;
                 for (int s = zone.firstSlot; s < zone.firstSlot + zone.slotCount; ++s)
                     h = h || d.second[static_cast<size_t>(s)] == number;
                 hit.push_back(h);
             }
+            const long m = static_cast<long>(hit.size());
             long current = 0;
-            while (current < n && !hit[static_cast<size_t>(n - 1 - current)]) ++current;
+            while (current < m && !hit[static_cast<size_t>(m - 1 - current)]) ++current;
             long longest = 0, run = 0;
             for (bool h : hit) {
                 run = h ? 0 : run + 1;
                 longest = std::max(longest, run);
             }
             auto hits = [&](long newest) {
-                return std::count(hit.end() - std::min(newest, n), hit.end(), true);
+                return std::count(hit.end() - std::min(newest, m), hit.end(), true);
             };
             std::ostringstream out;
             out << zone.name << " " << (number < 10 ? "0" : "") << number << " " << current << " "

@@ -257,3 +257,60 @@ TEST_F(UpdateTest, FileAddressDrawSite) {
         EXPECT_EQ(CountRows(game.table), 4) << game.table;
     EXPECT_TRUE(m_server.Requests().empty());
 }
+
+// The window's failure message gives the reason in Chinese, with the
+// transfer's own words in parentheses; the real clients fail for real here.
+TEST(FailureReasons, ChineseWithTheDetailInParentheses) {
+    CHttpTestServer server;
+    server.SetRoute("/missing", HttpRoute::Status(404, "<html>Not Found</html>"));
+    server.SetRoute("/refusing", HttpRoute::Status(403, "<html>no</html>"));
+    server.SetRoute("/stalling", HttpRoute::Stall());
+    server.SetRoute("/large", HttpRoute::Status(200, std::string(4096, 'x')));
+    DownloadLimits limits = ShortLimits();
+    limits.maxBytes = 1000;
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(CHttpTestServer::UnusedPort()) + "/x";
+    testsupport::CTempWorkDir dir;
+
+    struct Case {
+        const char* name;
+        bool feed;  // the feed client, else the draw-file downloader
+        std::string url;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a status other than 2xx", false, server.Url("/missing"), "HTTP 状态码 404"},
+        {"a feed's status other than 2xx", true, server.Url("/missing"), "HTTP 状态码 404"},
+        {"the server refuses programs", true, server.Url("/refusing"), "服务器拒绝程序读取"},
+        {"no server on the port", false, refused, "连接被拒绝"},
+        {"a feed with no server on the port", true, refused, "连接被拒绝"},
+        {"no answer in time", false, server.Url("/stalling"), "超时"},
+        {"a feed with no answer in time", true, server.Url("/stalling"), "超时"},
+        {"more than the cap", false, server.Url("/large"), "数据过大"},
+        {"a feed with more than the cap", true, server.Url("/large"), "数据过大"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        if (c.feed) {
+            kestova::CCurlFeedClient client(limits);
+            std::string body;
+            ASSERT_FALSE(client.Get(c.url, "", "application/json", body));
+            error = "page 2: " + client.GetErrorText();
+        } else {
+            CCurlDownloader downloader(limits);
+            ASSERT_FALSE(downloader.Download(c.url, "draws/dlt.txt"));
+            error = downloader.GetErrorText();
+        }
+        const std::string text = kestova::FailureReasonText(error);
+        const std::string expected =
+            (c.feed ? std::string("第2页：") : std::string()) + c.reason + "（" + error + "）";
+        EXPECT_EQ(text, expected);
+    }
+    // The reasons the update itself gives, and one it does not know.
+    EXPECT_EQ(kestova::FailureReasonText("T22X5 has no national feed: set [Update] BaseUrl"),
+              "没有全国联网的开奖数据源，请在 Kestova.ini 的 [Update] BaseUrl 中设置开奖文件网站"
+              "（T22X5 has no national feed: set [Update] BaseUrl）");
+    EXPECT_EQ(kestova::FailureReasonText("page 1: the answer is not JSON"),
+              "第1页：数据源的数据无法使用（page 1: the answer is not JSON）");
+}

@@ -358,23 +358,141 @@ bool Has(const std::vector<std::string>& ops, const std::string& op) {
     return std::find(ops.begin(), ops.end(), op) != ops.end();
 }
 
+struct QRectLike {
+    int left, top, right, bottom;
+};
+
 }  // namespace
 
-TEST(StatsPicture, HeatLevelFromCurrentAgainstLongestOmission) {
+// Width in pixels of a GBK text in the picture's fixed-pitch font.
+int Width(const std::string& text) {
+    int width = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size()) {
+            width += 12;
+            ++i;
+        } else {
+            width += 6;
+        }
+    }
+    return width;
+}
+
+DrawHistory IssuedHistory(GameCode game, const std::vector<std::string>& issues,
+                          const std::vector<std::vector<int64_t>>& rows) {
+    DrawHistory h = History(game, rows);
+    h.issues = issues;
+    return h;
+}
+
+TEST(StatsPicture, HeatLevelFromHitsAgainstTheExpectedCount) {
     struct Case {
-        int current, maximum, level;
+        int hits;
+        double expected;
+        int level;
     };
-    const Case cases[] = {{0, 0, 4}, {0, 9, 4}, {1, 9, 4}, {2, 9, 3}, {4, 9, 2},
-                          {9, 9, 0}, {8, 9, 0}, {5, 5, 0}, {1, 3, 3}, {2, 3, 1}};
+    const Case cases[] = {{0, 4.3, 0}, {2, 4.3, 0},  {3, 4.3, 1}, {4, 4.3, 2}, {5, 4.3, 2},
+                          {6, 4.3, 3}, {8, 4.3, 3},  {9, 4.3, 4}, {3, 3.0, 2}, {0, 3.0, 0},
+                          {6, 3.0, 4}, {0, 0.0, -1}, {2, 0.0, -1}};
     for (const Case& c : cases) {
-        NumberStats s;
-        s.current = c.current;
-        s.maximum = c.maximum;
-        EXPECT_EQ(HeatLevel(s), c.level) << c.current << "/" << c.maximum;
+        NumberHeat heat;
+        heat.hits = c.hits;
+        heat.expected = c.expected;
+        EXPECT_EQ(HeatLevel(heat), c.level) << c.hits << "/" << c.expected;
     }
 }
 
-TEST(StatsPicture, GridCellsShadesAndFigures) {
+TEST(StatsPicture, EvenTickSteps) {
+    struct Case {
+        int64_t low, high;
+        int maxTicks;
+        int64_t step;
+    };
+    const Case cases[] = {{0, 35, 5, 10}, {3, 97, 10, 10}, {0, 5, 10, 1},
+                          {0, 7, 3, 5},   {0, 7, 4, 2},    {60, 140, 4, 20},
+                          {0, 1, 1, 1},   {-7, 7, 2, 10},  {15, 15, 3, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(EvenStep(c.low, c.high, c.maxTicks), c.step)
+            << c.low << ".." << c.high << " in " << c.maxTicks;
+}
+
+// The heat compares the hits in the window with N x drawn / possible, draw by
+// draw: the last position of 七星彩 has ten numbers before the 2020 rule and
+// fifteen after it, and 10-14 count only the draws under it.
+TEST(DrawStats, NumbersOfALaterRuleCountOnlyItsDraws) {
+    const StatsLayout& layout = StatsLayoutOf(GameCode::X7C);
+    struct Case {
+        const char* name;
+        std::vector<std::string> issues;
+        std::vector<int64_t> last;  // the last position of each draw
+        int ruleStart;
+    };
+    const Case cases[] = {
+        {"the rule's first issue", {"20097", "20098", "20099", "20100"}, {4, 5, 12, 3}, 2},
+        {"seven-digit issues", {"2020097", "2020098", "2020099", "2020100"}, {4, 5, 12, 3}, 2},
+        {"a number of the new rule before its issue",
+         {"20090", "20091", "20092", "20093"},
+         {4, 13, 12, 3},
+         1},
+        {"no draw under the new rule yet", {"20090", "20091", "20092", "20093"}, {4, 5, 6, 3}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<int64_t>> rows;
+        for (int64_t v : c.last) rows.push_back({1, 2, 3, 4, 5, 6, v});
+        const DrawHistory history = IssuedHistory(GameCode::X7C, c.issues, rows);
+        const DrawStats stats = ComputeDrawStats(layout, history);
+        EXPECT_EQ(stats.ruleStart, c.ruleStart);
+        const NumberStats& p7of14 = stats.numbers.back();
+        ASSERT_EQ(p7of14.number, 14);
+        EXPECT_EQ(p7of14.possibleDraws, 4 - c.ruleStart);
+        EXPECT_EQ(p7of14.current, 4 - c.ruleStart);
+        EXPECT_EQ(p7of14.maximum, 4 - c.ruleStart);
+        const NumberStats& p7of0 = stats.numbers[stats.numbers.size() - 15];
+        ASSERT_EQ(p7of0.number, 0);
+        EXPECT_EQ(p7of0.possibleDraws, 4);
+        EXPECT_EQ(p7of0.current, 4);
+
+        const std::vector<NumberHeat> heat = HeatInNewest(layout, stats, history, 30);
+        const int under = 4 - c.ruleStart, before = c.ruleStart;
+        EXPECT_NEAR(heat.back().expected, under / 15.0, 1e-9);
+        EXPECT_NEAR(heat[stats.numbers.size() - 15].expected, before / 10.0 + under / 15.0, 1e-9);
+        EXPECT_NEAR(heat.front().expected, 0.4, 1e-9);  // 第一位 00: four draws of ten
+        EXPECT_EQ(heat.front().hits, 0);
+        EXPECT_EQ(heat[1].hits, 4);  // 第一位 01 in every draw
+        if (under == 0) {
+            EXPECT_EQ(HeatLevel(heat.back()), -1);
+        }
+    }
+    // Only the newest draws of the window count.
+    const DrawHistory history = History(
+        GameCode::DLT, {{1, 2, 3, 4, 5, 1, 2}, {1, 7, 8, 9, 10, 1, 3}, {11, 12, 13, 14, 15, 4, 5}});
+    const DrawStats stats = ComputeDrawStats(StatsLayoutOf(GameCode::DLT), history);
+    const std::vector<NumberHeat> two =
+        HeatInNewest(StatsLayoutOf(GameCode::DLT), stats, history, 2);
+    EXPECT_EQ(two[0].hits, 1);  // 前区 01
+    EXPECT_NEAR(two[0].expected, 2 * 5 / 35.0, 1e-9);
+    EXPECT_EQ(two[35].hits, 1);  // 后区 01
+    EXPECT_NEAR(two[35].expected, 2 * 2 / 12.0, 1e-9);
+}
+
+TEST(DrawIndicators, RepeatsAndConsecutiveNumbers) {
+    const DrawHistory history = History(GameCode::DLT, {{1, 2, 3, 10, 20, 1, 2},
+                                                        {2, 3, 4, 30, 31, 1, 2},
+                                                        {5, 7, 9, 11, 13, 3, 4},
+                                                        {X, 8, 9, 11, X, 3, 4}});
+    const DrawStats stats = ComputeDrawStats(StatsLayoutOf(GameCode::DLT), history);
+    const int repeats[] = {0, 2, 0, 2};
+    const int consecutive[] = {2, 3, 0, 1};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(stats.draws[i].repeats, repeats[i]) << i;
+        EXPECT_EQ(stats.draws[i].consecutive, consecutive[i]) << i;
+    }
+    // The indicators' text lines stay as they were.
+    EXPECT_EQ(FormatIndicators(stats, history, 1), "24040 28 3 2:1 0:3\n");
+}
+
+TEST(StatsPicture, GridCellsShadesLabelsAndFigures) {
     const StatsLayout& layout = StatsLayoutOf(GameCode::P3);
     const DrawHistory history = History(GameCode::P3, kFiveDigitDraws);
     const DrawStats stats = ComputeDrawStats(layout, history);
@@ -383,56 +501,93 @@ TEST(StatsPicture, GridCellsShadesAndFigures) {
     const auto& ops = canvas.Operations();
 
     EXPECT_EQ(ops.front(), "fill 0 0 1000 720 #FFFFFF");
-    EXPECT_TRUE(Has(ops, "fill 8 46 280 62 #E6E6FF"));  // header row
-    // Row k of the grid lies at y = 46 + 16 (k + 1); the number cell is 40 wide.
-    EXPECT_TRUE(Has(ops, "fill 8 62 48 78 #A8C8FF"));    // P1 00, never hit: cold
-    EXPECT_TRUE(Has(ops, "fill 8 206 48 222 #FF9B87"));  // P1 09, hit in the newest draw: hot
-    EXPECT_TRUE(Has(ops, "fill 8 238 48 254 #A8C8FF"));  // P2 01, never hit
-    EXPECT_TRUE(Has(ops, "fill 8 254 48 270 #FF9B87"));  // P2 02, every draw: hot
-    EXPECT_TRUE(Has(ops, "fill 8 478 48 494 #FFD2BE"));  // P3 06, 1 of 3: level 3
-    EXPECT_TRUE(Has(ops, "text 12 64 P1 00"));
-    EXPECT_TRUE(Has(ops, "text 12 256 P2 02"));
+    EXPECT_TRUE(Has(ops, "fill 8 62 266 78 #E6E6FF"));  // header row
+    // Row k of the grid lies at y = 62 + 16 (k + 1); the number cell is 62 wide.
+    // Five draws of ten digits: 0.5 expected per digit.
+    EXPECT_TRUE(Has(ops, "fill 8 78 70 94 #A8C8FF"));    // 百位 00, never hit: cold
+    EXPECT_TRUE(Has(ops, "fill 8 222 70 238 #FF9B87"));  // 百位 09, once: twice the expected
+    EXPECT_TRUE(Has(ops, "fill 8 270 70 286 #FF9B87"));  // 十位 02, every draw: hot
+    EXPECT_TRUE(Has(ops, "text 12 80 " + common::Gbk("百位 00")));
+    EXPECT_TRUE(Has(ops, "text 12 272 " + common::Gbk("十位 02")));
+    EXPECT_TRUE(Has(ops, "text 12 400 " + common::Gbk("个位 00")));
+    // Header of the window's hits and the expected count.
+    EXPECT_TRUE(Has(ops, "text 154 64 " + common::Gbk("近30")));
     // Figures right-aligned 4 pixels inside their cells (6 pixels a digit):
-    // current ends at x = 92 - 4, max at 136 - 4, all at 280 - 4.
-    EXPECT_TRUE(Has(ops, "text 82 64 5"));
-    EXPECT_TRUE(Has(ops, "text 126 64 5"));
-    EXPECT_TRUE(Has(ops, "text 270 256 5"));
-    const auto texts = std::count_if(
-        ops.begin(), ops.end(), [](const std::string& op) { return op.rfind("text 12 ", 0) == 0; });
-    EXPECT_EQ(texts, 30);  // one label per number
+    // 十位 02: current 0 at x = 106 - 4, hits 5, expected 0.5, all 5.
+    EXPECT_TRUE(Has(ops, "text 96 272 0"));
+    EXPECT_TRUE(Has(ops, "text 172 272 5"));
+    EXPECT_TRUE(Has(ops, "text 200 272 0.5"));
+    EXPECT_TRUE(Has(ops, "text 256 272 5"));
+    // The legend states the scale.
+    const bool scale = std::any_of(ops.begin(), ops.end(), [](const std::string& op) {
+        return op.find(common::Gbk("近30期出现次数 ÷ 期望次数")) != std::string::npos &&
+               op.find(common::Gbk("百位 30×1÷10=3.0")) != std::string::npos;
+    });
+    EXPECT_TRUE(scale);
+    const auto labels = std::count_if(ops.begin(), ops.end(), [](const std::string& op) {
+        return op.rfind("text 12 ", 0) == 0 && op.find(common::Gbk("位")) != std::string::npos;
+    });
+    EXPECT_EQ(labels, 30);  // one label per number
 }
 
 TEST(StatsPicture, PlotPointsOfTheNewestDraws) {
     const StatsLayout& layout = StatsLayoutOf(GameCode::P3);
     const DrawHistory history = History(GameCode::P3, kFiveDigitDraws);
     const DrawStats stats = ComputeDrawStats(layout, history);
+    auto points = [](const std::vector<std::string>& ops) {
+        return std::count_if(ops.begin(), ops.end(), [](const std::string& op) {
+            return op[0] == 'f' && op.size() > 7 && op.compare(op.size() - 7, 7, "#FF0000") == 0;
+        });
+    };
     CRecordingCanvas canvas;
     DrawStatsPicture(layout, stats, history, 30, kPicture, canvas);
-    const auto& ops = canvas.Operations();
-
-    // The sum plot: sums 6 11 12 12 14 from x = 344 to 986 over five draws and
-    // y = 245 (sum 6) up to 62 (sum 14); a point is a 5 x 5 square.
-    for (const char* point : {"fill 342 243 347 248 #FF0000", "fill 502 129 507 134 #FF0000",
-                              "fill 663 106 668 111 #FF0000", "fill 823 106 828 111 #FF0000",
-                              "fill 984 60 989 65 #FF0000"})
-        EXPECT_TRUE(Has(ops, point)) << point;
-    EXPECT_TRUE(Has(ops, "line 344 245 504 131"));
-    EXPECT_TRUE(Has(ops, "text 344 247 24010"));  // the first issue under the axis
-    EXPECT_TRUE(Has(ops, "text 956 247 24050"));  // the newest, right-aligned
-    const auto points = std::count_if(ops.begin(), ops.end(), [](const std::string& op) {
-        return op.size() > 7 && op.compare(op.size() - 7, 7, "#FF0000") == 0 && op[0] == 'f';
-    });
-    EXPECT_EQ(points, 3 * 5);
-
+    EXPECT_EQ(points(canvas.Operations()), 6 * 5);  // six series of five draws
+    EXPECT_TRUE(Has(canvas.Operations(), "text 282 64 " + common::Gbk("和值  近5期")));
     // Only the newest plotDraws draws are plotted.
     CRecordingCanvas two;
     DrawStatsPicture(layout, stats, history, 2, kPicture, two);
-    EXPECT_TRUE(Has(two.Operations(), "text 344 247 24040"));
-    EXPECT_EQ(std::count_if(two.Operations().begin(), two.Operations().end(),
-                            [](const std::string& op) {
-                                return op[0] == 'f' && op.find("#FF0000") != std::string::npos;
-                            }),
-              3 * 2);
+    EXPECT_EQ(points(two.Operations()), 6 * 2);
+    EXPECT_TRUE(Has(two.Operations(), "text 282 64 " + common::Gbk("和值  近2期")));
+    EXPECT_FALSE(Has(two.Operations(), "text 12 80 24010"));
+}
+
+// At the window's smallest size and at the default one, for every game, no
+// two texts of the picture overlap.
+TEST(StatsPicture, LabelsStayApart) {
+    for (const GameInfo& info : Games()) {
+        const StatsLayout& layout = StatsLayoutOf(info.game);
+        std::vector<std::vector<int64_t>> rows;
+        for (int i = 0; i < 100; ++i) {
+            std::vector<int64_t> row;
+            for (size_t slot = 0; slot < layout.columns.size(); ++slot)
+                row.push_back(1 + (i * 7 + static_cast<int>(slot) * 3) % 9);
+            rows.push_back(row);
+        }
+        const DrawHistory history = History(info.game, rows);
+        const DrawStats stats = ComputeDrawStats(layout, history);
+        for (const ChartRect& client : {ChartRect{0, 0, 700, 470}, kPicture}) {
+            SCOPED_TRACE(std::string(info.code) + " at " + std::to_string(client.right));
+            CRecordingCanvas canvas;
+            DrawStatsPicture(layout, stats, history, 100, client, canvas);
+            std::vector<std::pair<QRectLike, std::string>> texts;
+            for (const std::string& op : canvas.Operations()) {
+                if (op.rfind("text ", 0) != 0) continue;
+                std::istringstream in(op.substr(5));
+                int x = 0, y = 0;
+                in >> x >> y;
+                std::string text = op.substr(op.find(' ', op.find(' ', 5) + 1) + 1);
+                texts.push_back({{x, y, x + Width(text), y + 12}, text});
+            }
+            for (size_t a = 0; a < texts.size(); ++a)
+                for (size_t b = a + 1; b < texts.size(); ++b) {
+                    const QRectLike& p = texts[a].first;
+                    const QRectLike& q = texts[b].first;
+                    const bool overlap = p.left < q.right && q.left < p.right && p.top < q.bottom &&
+                                         q.top < p.bottom;
+                    EXPECT_FALSE(overlap) << texts[a].second << " / " << texts[b].second;
+                }
+        }
+    }
 }
 
 TEST(StatsPicture, NumbersBeyondTheHeightContinueInABlockToTheRight) {
@@ -442,11 +597,13 @@ TEST(StatsPicture, NumbersBeyondTheHeightContinueInABlockToTheRight) {
     CRecordingCanvas canvas;
     DrawStatsPicture(layout, stats, history, 30, kPicture, canvas);
     const auto& ops = canvas.Operations();
-    ASSERT_EQ(StatsRowsPerBlock(kStatsPictureHeight), 40);
-    // 75 numbers: P1 00 .. P4 09 in the first block, P5 00 on in the second.
-    EXPECT_TRUE(Has(ops, "text 12 688 P4 09"));
-    EXPECT_TRUE(Has(ops, "text 292 64 P5 00"));
-    EXPECT_TRUE(Has(ops, "fill 288 46 560 62 #E6E6FF"));
+    ASSERT_EQ(StatsRowsPerBlock(kStatsPictureHeight), 39);
+    // 75 numbers: 第一位 to 第三位 in the first block, then a block for
+    // 第四位 to 第六位 and one for 第七位, each zone whole.
+    EXPECT_TRUE(Has(ops, "text 12 544 " + common::Gbk("第三位 09")));
+    EXPECT_TRUE(Has(ops, "text 278 80 " + common::Gbk("第四位 00")));
+    EXPECT_TRUE(Has(ops, "text 544 80 " + common::Gbk("第七位 00")));
+    EXPECT_TRUE(Has(ops, "fill 274 62 532 78 #E6E6FF"));
 }
 
 TEST(StatsPicture, AZoneThatFitsABlockOfItsOwnBeginsOne) {
@@ -455,17 +612,17 @@ TEST(StatsPicture, AZoneThatFitsABlockOfItsOwnBeginsOne) {
     const DrawStats stats = ComputeDrawStats(layout, history);
     CRecordingCanvas canvas;
     DrawStatsPicture(layout, stats, history, 30, kPicture, canvas);
-    EXPECT_TRUE(Has(canvas.Operations(), "text 12 608 F 35"));
-    EXPECT_TRUE(Has(canvas.Operations(), "text 292 64 B 01"));
-    EXPECT_TRUE(Has(canvas.Operations(), "text 292 240 B 12"));
+    EXPECT_TRUE(Has(canvas.Operations(), "text 12 624 " + common::Gbk("前区 35")));
+    EXPECT_TRUE(Has(canvas.Operations(), "text 278 80 " + common::Gbk("后区 01")));
+    EXPECT_TRUE(Has(canvas.Operations(), "text 278 256 " + common::Gbk("后区 12")));
 
     // Too low for either area: each runs on into the next block.
     CRecordingCanvas low;
-    DrawStatsPicture(layout, stats, history, 30, {0, 0, 1000, 200}, low);
-    ASSERT_EQ(StatsRowsPerBlock(200), 8);
-    EXPECT_TRUE(Has(low.Operations(), "text 12 176 F 08"));
-    EXPECT_TRUE(Has(low.Operations(), "text 292 64 F 09"));
-    EXPECT_TRUE(Has(low.Operations(), "text 1132 112 B 01"));
+    DrawStatsPicture(layout, stats, history, 30, {0, 0, 1000, 216}, low);
+    ASSERT_EQ(StatsRowsPerBlock(216), 8);
+    EXPECT_TRUE(Has(low.Operations(), "text 12 192 " + common::Gbk("前区 08")));
+    EXPECT_TRUE(Has(low.Operations(), "text 278 80 " + common::Gbk("前区 09")));
+    EXPECT_TRUE(Has(low.Operations(), "text 1076 128 " + common::Gbk("后区 01")));
 }
 
 TEST(StatsPicture, EmptyHistoryDrawsTheHeaderAndNoPoints) {
@@ -474,10 +631,10 @@ TEST(StatsPicture, EmptyHistoryDrawsTheHeaderAndNoPoints) {
     CRecordingCanvas canvas;
     DrawStatsPicture(layout, ComputeDrawStats(layout, history), history, 30, kPicture, canvas);
     const auto& ops = canvas.Operations();
-    EXPECT_TRUE(Has(ops, "fill 8 46 280 62 #E6E6FF"));
+    EXPECT_TRUE(Has(ops, "fill 8 62 266 78 #E6E6FF"));
     for (const std::string& op : ops) {
         EXPECT_EQ(op.find("#FF0000"), std::string::npos) << op;
-        EXPECT_NE(op.rfind("text 12 64 ", 0), 0u) << op;
+        EXPECT_NE(op.rfind("text 12 80 ", 0), 0u) << op;
     }
     EXPECT_TRUE(Has(ops, "text 8 6 " + common::Gbk("22选5 遗漏与冷热  0期")));
 }

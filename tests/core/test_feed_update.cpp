@@ -58,9 +58,15 @@ public:
         m_captions.push_back(text);
     }
 
+    // Asks to stop once this many captions were shown (never at -1).
+    bool StopRequested() override {
+        return m_stopAfter >= 0 && static_cast<int>(m_captions.size()) >= m_stopAfter;
+    }
+
     std::vector<std::string> m_messages;
     std::vector<std::string> m_captions;
     std::string m_caption = "Kestova";
+    int m_stopAfter = -1;
 };
 
 DownloadLimits ShortLimits() {
@@ -184,7 +190,8 @@ TEST_F(FeedUpdateTest, FirstUpdateAddsTheTwoNewDraws) {
     // Page 1 ends with the stored issue's successor: the chain is closed there.
     const std::string page1 = kestova::FeedPageUrl(GameCode::DLT, 1, 30);
     EXPECT_EQ(page1, SportsUrl() + "?gameNo=85&provinceId=0&pageSize=30&isVerify=1&pageNo=1");
-    const std::vector<std::string> captions = {Gbk("正在下载 ") + page1, "Kestova",
+    // The caption names the game and the page, not the feed's address.
+    const std::vector<std::string> captions = {Gbk("更新 大乐透 第1页"), "Kestova",
                                                Progress(GameCode::DLT, 1),
                                                Progress(GameCode::DLT, 2), "Kestova"};
     EXPECT_EQ(m_host.m_captions, captions);
@@ -203,6 +210,34 @@ TEST_F(FeedUpdateTest, FirstUpdateAddsTheTwoNewDraws) {
     EXPECT_EQ(CountRows("dlt"), 4);
     EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), wholeFile);
     EXPECT_EQ(m_server.Requests().size(), 2u);
+}
+
+// A stop asked for between two pages ends the game's update with nothing
+// stored and no failure, and no further game is fetched; the draws already
+// stored stay.
+TEST_F(FeedUpdateTest, StopBetweenTwoPagesStoresNothingHalfFetched) {
+    // Page 1 (26096-26098) does not reach the stored 26093: page 2 is needed.
+    Store(GameCode::DLT,
+          "26092 2026-08-15 02 11 19 23 30 03 08\n26093 2026-08-17 03 09 17 22 31 04 11\n");
+    const std::string file = ReadFileBytes("draws/dlt.txt");
+    m_server.SetRoute("/gateway/lottery/history.qry",
+                      Pages({Feed("dlt_page1.json"), Feed("dlt_page2.json")}));
+    m_host.m_stopAfter = 1;  // after page 1's caption
+    const auto failures = UpdateGame(GameCode::DLT);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(m_server.RequestLog().size(), 1u);
+    EXPECT_EQ(CountRows("dlt"), 2);
+    EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), file);
+    EXPECT_EQ(m_host.m_caption, "Kestova");
+
+    // In the update of all games: no game after the stop is fetched or imported.
+    m_host.m_captions.clear();
+    const auto all = kestova::UpdateAllDraws({m_db, m_downloader, m_host, m_host, nullptr,
+                                              kestova::CWorkingFolder(), &m_client, Options()});
+    EXPECT_FALSE(kestova::AnyDownloadFailed(all));
+    EXPECT_EQ(m_server.RequestLog().size(), 2u);
+    EXPECT_EQ(CountRows("dlt"), 2);
+    EXPECT_EQ(m_host.m_caption, "Kestova");
 }
 
 TEST_F(FeedUpdateTest, PagingStops) {
@@ -555,12 +590,9 @@ TEST_F(FeedUpdateTest, UpdateAllTakesEachGameFromItsSource) {
     EXPECT_EQ(CountRows("p5"), 1);  // no site set: the file already there is imported
     EXPECT_TRUE(m_host.m_messages.empty());
 
-    // The download order's captions, with the feed's page in place of the file.
-    const std::vector<std::string> dltCaptions = {
-        std::string("1/8 ") + Gbk("正在下载 ") + "dlt.TXT",
-        Gbk("正在下载 ") + kestova::FeedPageUrl(GameCode::DLT, 1, 30),
-        std::string("1/8 ") + Gbk("正在下载 ") + "dlt.TXT",
-        std::string("2/8 ") + Gbk("正在下载 ") + "7xc.TXT"};
+    // The download order's captions: a feed's game, its place and its page.
+    const std::vector<std::string> dltCaptions = {Gbk("更新 大乐透 1/8 第1页"), "Kestova",
+                                                  Gbk("更新 七星彩 2/8 第1页"), "Kestova"};
     ASSERT_GE(m_host.m_captions.size(), dltCaptions.size());
     EXPECT_EQ(std::vector<std::string>(m_host.m_captions.begin(),
                                        m_host.m_captions.begin() + dltCaptions.size()),

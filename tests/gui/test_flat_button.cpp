@@ -77,6 +77,7 @@ private slots:
     void looks_data();
     void looks();
     void pressedCaptionMovesOnePixel();
+    void focusShowsADottedFrameInside();
     void setStateColor_data();
     void setStateColor();
     void hoverWithButtonHeld_data();
@@ -200,6 +201,38 @@ void TestFlatButton::pressedCaptionMovesOnePixel() {
     m_button->setDown(true);
     const QRect pressed = Look(*m_button).caption;
     QCOMPARE(pressed, idle.translated(1, 1));
+}
+
+void TestFlatButton::focusShowsADottedFrameInside() {
+    // Where the dotted frame runs (two pixels in from each edge), every other
+    // pixel carries the caption colour while the button has the focus, none
+    // without it; the edge and the face at (2, 2) stay as they were.
+    const QColor text = m_button->palette().color(QPalette::Active, QPalette::ButtonText);
+    auto dotsOnTopRow = [&] {
+        const QImage image = m_button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int dots = 0;
+        for (int x = 2; x < image.width() - 2; ++x)
+            if (image.pixel(x, 2) == text.rgb()) ++dots;
+        const bool alternating = image.pixel(3, 2) == text.rgb() && image.pixel(4, 2) != text.rgb();
+        return alternating ? dots : -dots;
+    };
+    QCOMPARE(dotsOnTopRow(), 0);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    // A click's focus shows no frame; the keyboard's does.
+    m_other->setFocus(Qt::TabFocusReason);
+    m_button->setFocus(Qt::MouseFocusReason);
+    QVERIFY(m_button->hasFocus());
+    QCOMPARE(dotsOnTopRow(), 0);
+    m_other->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_other, Qt::Key_Backtab);
+    QVERIFY(m_button->hasFocus());
+    QCOMPARE(dotsOnTopRow(), (m_button->width() - 5) / 2);
+    const Probe look = Look(*m_button);
+    QCOMPARE(look.face.name(),
+             m_button->palette().color(QPalette::Active, QPalette::Button).name());
+    m_other->setFocus(Qt::TabFocusReason);
+    QCOMPARE(dotsOnTopRow(), 0);
 }
 
 void TestFlatButton::setStateColor_data() {

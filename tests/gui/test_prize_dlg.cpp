@@ -29,8 +29,8 @@ namespace {
 
 const char kHelpText[] =
     "小于10的号码前面加0 比如 08。\r\n号码之间空格分开 比如 01 02 03。\r\n\r\n"
-    "前胆只能输入4个，后胆只能输入1个。\r\n\r\n不是胆拖的普通复试\r\n"
-    "号码输入在【拖】输入框中。\r\n\r\n123等奖金，不进行合计。\r\n\r\n       预大家早日中大奖!";
+    "前胆只能输入4个，后胆只能输入1个。\r\n\r\n不是胆拖的普通复式\r\n"
+    "号码输入在【拖】输入框中。\r\n\r\n123等奖金，不进行合计。\r\n\r\n       祝大家早日中大奖!";
 
 QString Utf8(const std::string& s) { return QString::fromStdString(s); }
 std::string Gbk(const char* utf8) { return common::Utf8ToGbk(utf8); }
@@ -58,6 +58,26 @@ std::vector<std::string> DirEntries(const std::string& dir) {
 }  // namespace
 
 using pellumo::CPrizeDlg;
+
+namespace {
+
+// The icon is drawn at every size of the icon theme, not scaled from a small
+// bitmap: at 256 pixels its outline has sharp edges, a few blended pixels wide.
+void CheckVectorIcon(const QIcon& icon) {
+    for (int size : {16, 32, 48, 64, 128, 256})
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
+    const QImage image = icon.pixmap(256, 256).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.size(), QSize(256, 256));
+    // Along the middle row, from the transparent margin into the tile: the
+    // alpha rises from 0 to 255 within two pixels.
+    int x = 0;
+    while (x < 128 && qAlpha(image.pixel(x, 128)) == 0) ++x;
+    QVERIFY(x > 0 && x < 32);
+    QCOMPARE(qAlpha(image.pixel(x + 2, 128)), 255);
+}
+
+}  // namespace
 
 class TestPrizeDlg : public QObject {
     Q_OBJECT
@@ -104,14 +124,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("dlu");
         QTest::addColumn<QString>("text");
-        QTest::newRow("winning number") << "edit1000" << QRect(18, 9, 123, 12) << "";
+        // The winning number's box reaches the right of its group; the query
+        // button gave up half its height to 追加 below it.
+        QTest::newRow("winning number") << "edit1000" << QRect(18, 9, 166, 12) << "";
         QTest::newRow("front bankers") << "edit1002" << QRect(18, 35, 52, 12) << "";
         QTest::newRow("front drags") << "edit1003" << QRect(83, 35, 164, 12) << "";
         QTest::newRow("back banker") << "edit1005" << QRect(18, 62, 52, 12) << "";
         QTest::newRow("back drags") << "edit1006" << QRect(83, 62, 164, 12) << "";
-        QTest::newRow("query button") << "button1001" << QRect(192, 3, 58, 22) << "中 奖 查 询";
+        QTest::newRow("query button") << "button1001" << QRect(192, 2, 58, 12) << "中 奖 查 询";
         QTest::newRow("output") << "edit1004" << QRect(2, 82, 249, 167) << "";
-        QTest::newRow("extra") << "check1007" << QRect(150, 10, 32, 12) << "追 加";
+        QTest::newRow("extra") << "check1007" << QRect(203, 14, 36, 11) << "追 加";
     }
     void controlsStandAtTheirPlaces() {
         QFETCH(QString, name);
@@ -138,6 +160,15 @@ private slots:
         image.copy(0, 0, 445, 145)
             .scaled(445 * 3, 145 * 3)
             .save(QString::fromLocal8Bit(dir) + "/pellumo_inputs_x3.png");
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2B2B2B));
+        dark.setColor(QPalette::WindowText, QColor(0xE0E0E0));
+        dark.setColor(QPalette::Base, QColor(0x1E1E1E));
+        dark.setColor(QPalette::Text, QColor(0xE0E0E0));
+        dark.setColor(QPalette::Button, QColor(0x3A3A3A));
+        dark.setColor(QPalette::ButtonText, QColor(0xE0E0E0));
+        dlg.setPalette(dark);
+        dlg.grab().save(QString::fromLocal8Bit(dir) + "/pellumo_dark.png");
     }
 
     // Every caption shows whole, and each edit stands inside its group's frame,
@@ -199,6 +230,11 @@ private slots:
         }
     }
 
+    void iconIsDrawnAtEverySize() {
+        CPrizeDlg dlg;
+        CheckVectorIcon(dlg.windowIcon());
+    }
+
     void windowAndTabOrder() {
         CPrizeDlg dlg;
         QCOMPARE(dlg.windowTitle(),
@@ -216,9 +252,45 @@ private slots:
             order << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
+        // 追加 belongs to the ticket: before the query and the output.
         QCOMPARE(order, QStringList({"edit1000", "edit1002", "edit1003", "edit1005", "edit1006",
-                                     "button1001", "edit1004", "check1007"}));
+                                     "check1007", "button1001", "edit1004"}));
         QCOMPARE(QApplication::focusWidget()->objectName(), QString("edit1000"));
+    }
+
+    // A winning number typed in full-width characters shows whole, and the
+    // save-all button stands below the output's text, never over it.
+    void fullWidthNumberFitsAndSaveAllCoversNoText() {
+        CPrizeDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto* win = Child<QLineEdit>(dlg, "edit1000");
+        const QString fullWidth = QString::fromUtf8("０３　１１　１９　２４　３０　０４　０６");
+        win->setText(fullWidth);
+        win->home(false);
+        QCOMPARE(win->cursorPositionAt(QPoint(win->width() - 4, win->height() / 2)),
+                 int(fullWidth.size()));
+        const QRect check = Child<QCheckBox>(dlg, "check1007")->geometry();
+        QVERIFY(!check.intersects(win->geometry()));
+        QVERIFY(!check.intersects(Child<QPushButton>(dlg, "button1001")->geometry()));
+        QVERIFY(QRect(QPoint(), dlg.size()).contains(check));
+
+        const std::string all = AllNumbers();
+        Fill(dlg, "03 11 19 24 30 + 04 06", "", all.c_str(), "",
+             "01 02 03 04 05 06 07 08 09 10 11 12", false);
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+        auto* saveAll = Child<QPushButton>(dlg, "buttonSaveAll");
+        auto* output = Child<QPlainTextEdit>(dlg, "edit1004");
+        QVERIFY(saveAll->isVisible());
+        QVERIFY(!saveAll->geometry().intersects(output->geometry()));
+        QVERIFY(QRect(QPoint(), dlg.size()).contains(saveAll->geometry()));
+        const QByteArray dir = qgetenv("KESTOVA_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) dlg.grab().save(QString::fromLocal8Bit(dir) + "/pellumo_cut.png");
+        // A small ticket gives the output its whole place back.
+        Fill(dlg, "01 02 03 04 05 + 06 07", "", "01 02 03 04 05", "", "06 07", false);
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+        QVERIFY(!saveAll->isVisible());
+        QCOMPARE(output->geometry(), QRect(4, 144, 436, 292));
     }
 
     void firstStartWithoutSettingsFile() {

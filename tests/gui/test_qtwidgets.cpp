@@ -2,7 +2,11 @@
 // units, the dialog that Enter and Esc do not end, and the message box's
 // recording.
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include "common/gbk.h"
@@ -10,6 +14,7 @@
 #include "qtwidgets/dialog_window.h"
 #include "qtwidgets/gbk_text.h"
 #include "qtwidgets/message_box.h"
+#include "qtwidgets/translations.h"
 
 class TestQtWidgets : public QObject {
     Q_OBJECT
@@ -85,6 +90,51 @@ private slots:
         QVERIFY(qtwidgets::CMessageBox::TakeRecorded().isEmpty());
         qtwidgets::CMessageBox::SetRecording(false);
         QCOMPARE(qtwidgets::CMessageBox::Caption(), QString("test_qtwidgets"));
+    }
+
+    // A real box: titled with its window's caption or the program's name,
+    // its button and the edits' menus in Chinese.
+    void boxesAndQtTextsInChinese_data() {
+        QTest::addColumn<QString>("windowTitle");  // "-": no parent
+        QTest::addColumn<QString>("boxTitle");
+        QTest::newRow("over a window: its caption")
+            << QString::fromUtf8("Zuvo 彩票-走势分析") << QString::fromUtf8("Zuvo 彩票-走势分析");
+        QTest::newRow("over a window without a caption: the program") << ""
+                                                                      << "Kestova";
+        QTest::newRow("without a window: the program") << "-"
+                                                       << "Kestova";
+    }
+
+    void boxesAndQtTextsInChinese() {
+        QFETCH(QString, windowTitle);
+        QFETCH(QString, boxTitle);
+        QVERIFY(qtwidgets::InstallChineseTranslations(*QCoreApplication::instance()));
+        QWidget window;
+        window.setWindowTitle(windowTitle);
+        auto* edit = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+        QStringList entries;
+        for (QAction* action : menu->actions()) entries << action->text();
+        QVERIFY2(entries.join('|').contains(QString::fromUtf8("全选")),
+                 qPrintable(entries.join('|')));
+
+        QString shownTitle, button;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shownTitle = box->windowTitle();
+            button = box->buttons().value(0)->text();
+            box->accept();
+        });
+        poll.start(10);
+        qtwidgets::CMessageBox::Show(windowTitle == "-" ? nullptr : edit, QStringLiteral("text"));
+        poll.stop();
+        QCOMPARE(shownTitle, boxTitle);
+        QCOMPARE(button, QString::fromUtf8("确定"));
     }
 };
 

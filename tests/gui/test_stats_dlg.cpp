@@ -227,13 +227,46 @@ void TestStatsDlg::exportIsThePictureOfTheCommandLine() {
     QVERIFY(command.convertToFormat(QImage::Format_RGB32) ==
             window.convertToFormat(QImage::Format_RGB32));
 
-    // Probe pixels in flat areas: the cells of F 01 (never hit: cold), F 22
-    // (missed only the newest draw: current 1 of max 1, cold too) and F 03
-    // (hit in the newest draw: hot), and the header row.
-    QCOMPARE(window.pixel(10, 70), QColor(QRgb(kestova::kStatsHeatColors[0])).rgb());
-    QCOMPARE(window.pixel(10, 46 + 16 * 22 + 14), QColor(QRgb(kestova::kStatsHeatColors[0])).rgb());
-    QCOMPARE(window.pixel(10, 46 + 16 * 3 + 14), QColor(QRgb(kestova::kStatsHeatColors[4])).rgb());
-    QCOMPARE(window.pixel(240, 49), QColor(QRgb(kestova::kStatsHeaderFill)).rgb());
+    // Probe pixels in flat areas: the cells of 前区 01 (never hit: cold), 前区 22
+    // (twice in three draws against 3 x 5 / 35 expected: hot) and 前区 03 (once:
+    // hot too), and the header row.
+    QCOMPARE(window.pixel(10, 62 + 16 * 1 + 8), QColor(QRgb(kestova::kStatsHeatColors[0])).rgb());
+    QCOMPARE(window.pixel(10, 62 + 16 * 22 + 8), QColor(QRgb(kestova::kStatsHeatColors[4])).rgb());
+    QCOMPARE(window.pixel(10, 62 + 16 * 3 + 8), QColor(QRgb(kestova::kStatsHeatColors[4])).rgb());
+    QCOMPARE(window.pixel(240, 65), QColor(QRgb(kestova::kStatsHeaderFill)).rgb());
+
+    // The smallest size the window takes.
+    stats->resize(600, 400);
+    QCOMPARE(stats->size(), QSize(700, 500));
+    // There the plots alone have the room the numbers leave them at the default size.
+    auto* part = stats->findChild<QComboBox*>("comboPart");
+    QVERIFY(part);
+    part->setCurrentIndex(2);
+    QCOMPARE(stats->Part(), kestova::StatsPart::Plots);
+    QVERIFY(stats->ExportPng("plots.png"));
+    const QImage plots("plots.png");
+    int points = 0;
+    for (int y = 0; y < plots.height(); ++y)
+        for (int x = 0; x < plots.width(); ++x)
+            if (plots.pixel(x, y) == qRgb(0xFF, 0, 0)) ++points;
+    QVERIFY(points > 6 * 3 * 9);  // six series of three draws, 5 x 5 points
+    const QByteArray dir = qgetenv("KESTOVA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        stats->grab().save(QString::fromLocal8Bit(dir) + "/stats_window_700x500_plots_light.png");
+        part->setCurrentIndex(0);
+        stats->grab().save(QString::fromLocal8Bit(dir) + "/stats_window_700x500_light.png");
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2B2B2B));
+        dark.setColor(QPalette::WindowText, QColor(0xE0E0E0));
+        dark.setColor(QPalette::Button, QColor(0x3A3A3A));
+        dark.setColor(QPalette::ButtonText, QColor(0xE0E0E0));
+        dark.setColor(QPalette::Base, QColor(0x1E1E1E));
+        dark.setColor(QPalette::Text, QColor(0xE0E0E0));
+        stats->setPalette(dark);
+        stats->grab().save(QString::fromLocal8Bit(dir) + "/stats_window_700x500_dark.png");
+        part->setCurrentIndex(2);
+        stats->grab().save(QString::fromLocal8Bit(dir) + "/stats_window_700x500_plots_dark.png");
+    }
 
     QVERIFY(!stats->ExportPng("no-such-folder/x.png"));
     QCOMPARE(stats->DefaultPngName(), QStringLiteral("dlt_stats.png"));

@@ -120,6 +120,22 @@ protected:
     }
 };
 
+// The icon is drawn at every size of the icon theme, not scaled from a small
+// bitmap: at 256 pixels its outline has sharp edges, a few blended pixels wide.
+void CheckVectorIcon(const QIcon& icon) {
+    for (int size : {16, 32, 48, 64, 128, 256})
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
+    const QImage image = icon.pixmap(256, 256).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.size(), QSize(256, 256));
+    // Along the middle row, from the transparent margin into the tile: the
+    // alpha rises from 0 to 255 within two pixels.
+    int x = 0;
+    while (x < 128 && qAlpha(image.pixel(x, 128)) == 0) ++x;
+    QVERIFY(x > 0 && x < 32);
+    QCOMPARE(qAlpha(image.pixel(x + 2, 128)), 255);
+}
+
 }  // namespace
 
 class TestTrendDlg : public QObject {
@@ -140,6 +156,8 @@ private slots:
     void keysNeverClose_data();
     void keysNeverClose();
     void closeBoxEndsWithOk();
+    void keysRunTheQuery_data();
+    void keysRunTheQuery();
     void memberExchange_data();
     void memberExchange();
     void unchangedTextIsNotSetAgain();
@@ -163,6 +181,9 @@ private slots:
     void longCountKeepsAllDigits_data();
     void longCountKeepsAllDigits();
     void userEditsAreToldApart();
+    void iconIsDrawnAtEverySize();
+    void selectionAndCaretAreOneLineHigh_data();
+    void selectionAndCaretAreOneLineHigh();
     void prizeCalculatorStarts();
     void processLauncherRunsProgramWithoutShell();
 
@@ -424,6 +445,47 @@ void TestTrendDlg::closeBoxEndsWithOk() {
     QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
     // The members were pulled on the way out.
     QCOMPARE(m_dlg->State().m_strSql, std::string("select 1"));
+}
+
+void TestTrendDlg::keysRunTheQuery_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("Ctrl+Enter in the SQL box")
+        << "edit1001" << int(Qt::Key_Return) << int(Qt::ControlModifier) << true;
+    QTest::newRow("Ctrl+keypad Enter in the SQL box")
+        << "edit1001" << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier)
+        << true;
+    QTest::newRow("F5 in the SQL box") << "edit1001" << int(Qt::Key_F5) << 0 << true;
+    QTest::newRow("F5 in the command list") << "combo1003" << int(Qt::Key_F5) << 0 << true;
+    QTest::newRow("Ctrl+Enter in the results box breaks no query")
+        << "edit1000" << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+}
+
+void TestTrendDlg::keysRunTheQuery() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, runs);
+    CreateDatabaseWithDraws();
+    WriteIni(kStandardIni);
+    MakeDialog();
+    m_dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    Sql()->setPlainText("select QS from dlt order by QS");
+    QWidget* target = m_dlg->findChild<QWidget*>(focus);
+    target->setFocus();
+    Sql()->MoveCaretToEnd();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (runs) {
+        QCOMPARE(Results()->TextGbk(), std::string("07001\r\n07002\r\n07003\r\n"));
+        // The key ran the query and typed nothing into the SQL box.
+        QCOMPARE(Sql()->TextGbk(), std::string("select QS from dlt order by QS"));
+    } else {
+        QVERIFY(Results()->TextGbk().find("07001") == std::string::npos);
+    }
+    QVERIFY(CMessageBox::TakeRecorded().isEmpty());
 }
 
 void TestTrendDlg::memberExchange_data() {
@@ -871,6 +933,99 @@ void TestTrendDlg::userEditsAreToldApart() {
     QTRY_VERIFY(paints.m_paints > 0);
     m_dlg->removeEventFilter(&paints);
     QCOMPARE(Count()->text(), QString("42"));
+}
+
+void TestTrendDlg::selectionAndCaretAreOneLineHigh_data() {
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("highlight");
+    QTest::addColumn<QColor>("highlightedText");
+    QTest::newRow("light") << QColor(QRgb(0xFFFFFF)) << QColor(QRgb(0x000000))
+                           << QColor(QRgb(0x308CC6)) << QColor(QRgb(0xFFFFFF));
+    QTest::newRow("dark") << QColor(QRgb(0x1E1E1E)) << QColor(QRgb(0xE0E0E0))
+                          << QColor(QRgb(0x2A5A8A)) << QColor(QRgb(0xFFFF80));
+}
+
+// The results box's selection is a solid highlight exactly one line high,
+// its text in the highlighted-text colour; the caret is as tall as the line.
+void TestTrendDlg::selectionAndCaretAreOneLineHigh() {
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    QFETCH(QColor, highlight);
+    QFETCH(QColor, highlightedText);
+    CreateDatabaseWithDraws();
+    MakeDialog();
+    m_dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    CEditBox* box = Results();
+    QPalette palette = box->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, base);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::Highlight, highlight);
+        palette.setColor(group, QPalette::HighlightedText, highlightedText);
+    }
+    box->setPalette(palette);
+    // Lines of digits, spaces and a box line; the third one selected.
+    std::string lines;
+    for (int i = 0; i < 6; ++i) lines += Gbk("│01 02 03            │\r\n");
+    m_dlg->State().m_strResults = lines;
+    m_dlg->PushMembers();
+    box->setFocus();
+    QTextCursor cursor(box->document()->findBlockByNumber(2));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    // The box glyph's height: 11 or 12 pixels, as the font's outline rounds.
+    const int h = box->LineHeight();
+    QVERIFY(h >= 11 && h <= 12);
+
+    const QTextBlock block = box->document()->findBlockByNumber(2);
+    const int top = box->LineBand(2).top();
+    QImage image = box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QByteArray dir = qgetenv("KESTOVA_SCREENSHOT_DIR");
+    const QString shot = QString::fromLocal8Bit(dir) + "/selection_" + QTest::currentDataTag();
+    if (!dir.isEmpty()) image.copy(0, 0, 200, 100).scaled(600, 300).save(shot + "_x3.png");
+    // The blanks after "03": every pixel of the band highlighted, none above or below.
+    const int blanksLeft = 4 + 10 * 6 + 2, blanksRight = 4 + 20 * 6 - 2;
+    for (int x = blanksLeft; x <= blanksRight; x += 7) {
+        for (int y = top; y < top + h; ++y)
+            QVERIFY2(image.pixel(x, y) == highlight.rgb(),
+                     qPrintable(QString("%1,%2").arg(x).arg(y)));
+        QCOMPARE(image.pixel(x, top - 1), base.rgb());
+        QCOMPARE(image.pixel(x, top + h), base.rgb());
+    }
+    // The selected characters in the highlighted-text colour, none in the text colour.
+    int highlighted = 0, plain = 0;
+    for (int y = top; y < top + h; ++y)
+        for (int x = 0; x < blanksLeft; ++x) {
+            if (image.pixel(x, y) == highlightedText.rgb()) ++highlighted;
+            if (image.pixel(x, y) == text.rgb()) ++plain;
+        }
+    QVERIFY(highlighted > 10);
+    QCOMPARE(plain, 0);
+
+    // The caret at the start of the line: a line high, not a pixel more.
+    box->setTextCursor(QTextCursor(block));
+    image = box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (!dir.isEmpty()) image.copy(0, 0, 200, 100).scaled(600, 300).save(shot + "_caret_x3.png");
+    const int x = box->cursorRect().x();
+    int caretRows = 0;
+    for (int y = top - 6; y < top + 18; ++y) {
+        const bool inBand = y >= top && y < top + h;
+        if (image.pixel(x, y) == text.rgb() && image.pixel(x + 1, y) != text.rgb()) {
+            QVERIFY2(inBand,
+                     qPrintable(
+                         QString("caret at row %1, band %2..%3").arg(y).arg(top).arg(top + h - 1)));
+            ++caretRows;
+        }
+    }
+    QCOMPARE(caretRows, h);
+}
+
+void TestTrendDlg::iconIsDrawnAtEverySize() {
+    CreateDatabaseWithDraws();
+    MakeDialog(false);
+    CheckVectorIcon(m_dlg->windowIcon());
 }
 
 void TestTrendDlg::prizeCalculatorStarts() {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
@@ -19,6 +20,7 @@
 #include "kestova/app/program_launcher.h"
 #include "kestova/app/trend_dlg.h"
 #include "kestova/controls/flat_button.h"
+#include "kestova/update/download_draws.h"
 #include "kestova/update/downloader.h"
 #include "kestova/update/feed_client.h"
 #include "kestova/update/feed_update.h"
@@ -30,6 +32,7 @@
 #include "support/test_support.h"
 
 using kestova::CEditBox;
+using kestova::CFlatButton;
 using kestova::CTrendDlg;
 using qtwidgets::CMessageBox;
 
@@ -79,6 +82,61 @@ public:
     std::vector<QString> m_captions;
 };
 
+// Serves the Super Lotto feed's pages from the test data, page n for pageNo=n
+// and an empty list after them, and notes what the window looked like during
+// each request; `during` runs inside the request, as the user's input would.
+class CScriptedFeedClient : public kestova::IFeedClient {
+public:
+    explicit CScriptedFeedClient(CTrendDlg& dialog) : m_dialog(dialog) {}
+
+    bool Get(const std::string& url, const std::string&, const std::string&,
+             std::string& body) override {
+        m_urls.push_back(url);
+        m_captions.push_back(m_dialog.windowTitle());
+        m_queryEnabled.push_back(m_dialog.Button(CTrendDlg::IDC_QUERY)->isEnabled());
+        m_updateEnabled.push_back(m_dialog.Button(CTrendDlg::IDC_UPDATE_SSQ)->isEnabled());
+        CFlatButton* stop = m_dialog.Button(CTrendDlg::IDC_STOP);
+        m_stopUsable.push_back(stop && stop->isVisible() && stop->isEnabled());
+        m_busy.push_back(QApplication::overrideCursor() &&
+                         QApplication::overrideCursor()->shape() == Qt::BusyCursor);
+        if (m_during) m_during(static_cast<int>(m_urls.size()));
+        const size_t at = url.find("pageNo=");
+        const int page = at == std::string::npos ? 0 : std::atoi(url.c_str() + at + 7);
+        const std::string name =
+            std::string(KESTOVA_TEST_DATA) + "/feeds/dlt_page" + std::to_string(page) + ".json";
+        body = page >= 1 && page <= 2 ? testsupport::ReadFileBytes(name)
+                                      : R"({"errorCode":"0","success":true,"value":{"list":[]}})";
+        return true;
+    }
+    void Pause(int) override {}
+    void SetPump(kestova::PumpFunction) override {}
+    const std::string& GetErrorText() const override { return m_error; }
+
+    CTrendDlg& m_dialog;
+    std::function<void(int request)> m_during;
+    std::string m_error;
+    std::vector<std::string> m_urls;
+    std::vector<QString> m_captions;
+    std::vector<bool> m_queryEnabled, m_updateEnabled, m_stopUsable, m_busy;
+};
+
+// A picture of the window with its caption above it, as a title bar shows it
+// (an offscreen grab has no frame), for the screenshots of the notes.
+void SaveWithCaption(QWidget& window, const QString& name) {
+    const QByteArray dir = qgetenv("KESTOVA_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    const QImage body = window.grab().toImage();
+    QImage image(body.width(), body.height() + 24, QImage::Format_RGB32);
+    image.fill(window.palette().color(QPalette::Window).darker(120));
+    QPainter painter(&image);
+    painter.setPen(window.palette().color(QPalette::WindowText));
+    painter.setFont(window.font());
+    painter.drawText(QRect(8, 0, body.width() - 16, 24), Qt::AlignVCenter, window.windowTitle());
+    painter.drawImage(0, 24, body);
+    painter.end();
+    image.save(QString::fromLocal8Bit(dir) + "/" + name);
+}
+
 // The part of a widget repainted while the filter is installed.
 class CPaintRegion : public QObject {
 public:
@@ -116,6 +174,20 @@ void InsertDraws() {
     sqlite3_close(db);
 }
 
+// Three draws that the scripted feed's pages continue without a hole: its
+// page 1 (26096-26098) does not reach them, its page 2 (26093-26095) does.
+void InsertChainedDraws() {
+    sqlite3* db = nullptr;
+    sqlite3_open("./DLT.db", &db);
+    sqlite3_exec(db,
+                 "INSERT INTO dlt (QS, RQ, H1, H2, H3, H4, H5, L1, L2) VALUES "
+                 "('26090', '2026-08-10', 1, 8, 16, 23, 30, 2, 9),"
+                 "('26091', '2026-08-12', 4, 11, 18, 27, 33, 5, 10),"
+                 "('26092', '2026-08-15', 2, 11, 19, 23, 30, 3, 8);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 // Draw-file lines of a game: issue, date, numbers.
 const char* const kDltFile =
     "07001 2007-05-30 22 24 29 31 35 04 11\n"
@@ -142,6 +214,9 @@ private slots:
     void updateFromFileAddress();
     void updateFailuresShownOnce();
     void updateAllNamesTheHoleLeft();
+    void updateShowsGameAndPageAndStops_data();
+    void updateShowsGameAndPageAndStops();
+    void updateScreenshotInADarkPalette();
     void latestDraws();
     void latestDrawsBoxLinesJoin();
     void declaredParameters();
@@ -222,12 +297,23 @@ void TestTrendDlgHandlers::backAreaIndex() {
 
 void TestTrendDlgHandlers::countAndIndexLeaveTheChart_data() {
     QTest::addColumn<int>("button");
-    QTest::newRow("统计个数") << int(CTrendDlg::IDC_COUNT_NUMBERS);
-    QTest::newRow("后区索引") << int(CTrendDlg::IDC_BACK_AREA_INDEX);
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("cleared");  // else the chart keeps its picture
+    QTest::newRow("统计个数 clears the chart")
+        << int(CTrendDlg::IDC_COUNT_NUMBERS) << "select * from dlt" << true;
+    QTest::newRow("后区索引 keeps it")
+        << int(CTrendDlg::IDC_BACK_AREA_INDEX) << "select * from dlt" << false;
+    QTest::newRow("最后开奖 clears it")
+        << int(CTrendDlg::IDC_LATEST_DRAWS) << "select * from dlt" << true;
+    QTest::newRow("a query on a game without a chart clears it")
+        << int(CTrendDlg::IDC_QUERY) << "select * from 7xc" << true;
 }
 
 void TestTrendDlgHandlers::countAndIndexLeaveTheChart() {
     QFETCH(int, button);
+    QFETCH(QString, sql);
+    QFETCH(bool, cleared);
+    InsertDraws();
     MakeDialog();
     std::string rows;
     for (int i = 0; i < 120; ++i) rows += "01 02 03 04 05 01 02\r\n";
@@ -236,20 +322,51 @@ void TestTrendDlgHandlers::countAndIndexLeaveTheChart() {
     m_dlg->PushMembers();
     Results()->verticalScrollBar()->setValue(60);
     QTest::qWait(20);
+    const QRect chartArea(0, 0, Results()->x(), m_dlg->height());
+    const QRgb red = qRgb(0xFF, 0, 0);
+    auto redInChart = [&] {
+        const QImage image = m_dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = chartArea.top(); y <= chartArea.bottom(); ++y)
+            for (int x = chartArea.left(); x <= chartArea.right(); ++x)
+                if (image.pixel(x, y) == red) ++n;
+        return n;
+    };
+    QVERIFY(redInChart() > 0);
+    Sql()->setPlainText(sql);
 
     // The handler's own work, without the repaint that pressing a button brings.
     CPaintRegion painted;
     m_dlg->installEventFilter(&painted);
     m_dlg->Button(button)->click();
     QVERIFY(Results()->TextGbk() != rows);
-    // The new text scrolled the box back to its top, and still the chart keeps its picture.
     QCOMPARE(Results()->verticalScrollBar()->value(), 0);
     QTest::qWait(50);
     m_dlg->removeEventFilter(&painted);
-    const QRect chartArea(0, 0, Results()->x(), m_dlg->height());
-    QVERIFY2(!painted.m_region.intersects(chartArea),
-             qPrintable(QString("repainted %1 px of the chart area")
-                            .arg(painted.m_region.intersected(chartArea).boundingRect().width())));
+    if (!cleared) {
+        // The new text scrolled the box back to its top, and still the chart keeps its picture.
+        QVERIFY2(
+            !painted.m_region.intersects(chartArea),
+            qPrintable(QString("repainted %1 px of the chart area")
+                           .arg(painted.m_region.intersected(chartArea).boundingRect().width())));
+        return;
+    }
+    // The chart area is repainted at once, without the draws of the old text.
+    QVERIFY(painted.m_region.contains(chartArea));
+    QCOMPARE(redInChart(), 0);
+    const QImage image = m_dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QByteArray dir = qgetenv("KESTOVA_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        image.save(QString::fromLocal8Bit(dir) + "/no_chart_" + QString::number(button) + ".png");
+    // "无走势图" in the middle of the area while the box shows a text.
+    if (!Results()->TextGbk().empty()) {
+        const QRgb text = m_dlg->palette().color(QPalette::WindowText).rgb();
+        int dark = 0;
+        for (int y = chartArea.center().y() - 10; y <= chartArea.center().y() + 10; ++y)
+            for (int x = chartArea.center().x() - 30; x <= chartArea.center().x() + 30; ++x)
+                if (image.pixel(x, y) == text) ++dark;
+        QVERIFY(dark > 20);
+    }
 }
 
 void TestTrendDlgHandlers::analyse_data() {
@@ -308,8 +425,9 @@ void TestTrendDlgHandlers::updateOneGame() {
     QCOMPARE(CountRows("dlt"), 3);
     QCOMPARE(CountRows("ssq"), 0);
     QCOMPARE(m_dlg->windowTitle(), caption);
-    // The per-game buttons disable nothing.
-    QCOMPARE(downloader.m_reloadEnabled, std::vector<bool>{true});
+    // Every update greys the controls it would otherwise drop clicks on, "重载" too.
+    QCOMPARE(downloader.m_reloadEnabled, std::vector<bool>{false});
+    QVERIFY(m_dlg->Button(CTrendDlg::IDC_RELOAD)->isEnabled());
 }
 
 void TestTrendDlgHandlers::updateAllDisablesReload() {
@@ -431,6 +549,107 @@ void TestTrendDlgHandlers::updateAllNamesTheHoleLeft() {
     Click(CTrendDlg::IDC_UPDATE_ALL);
     QVERIFY(CMessageBox::TakeRecorded().isEmpty());
     QCOMPARE(CountRows("dlt"), 3);
+}
+
+void TestTrendDlgHandlers::updateShowsGameAndPageAndStops_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("stop");  // none, esc, button or close
+    QTest::addColumn<QStringList>("captions");
+    // Page 2 closes the chain to the stored draws; a stop asked for during
+    // page 1 ends the update before page 2.
+    const QStringList one = {QString::fromUtf8("更新 大乐透 第1页"),
+                             QString::fromUtf8("更新 大乐透 第2页")};
+    QTest::newRow("the feed's pages, to the end")
+        << int(CTrendDlg::IDC_UPDATE_DLT) << "none" << one;
+    QTest::newRow("Esc between two pages")
+        << int(CTrendDlg::IDC_UPDATE_DLT) << "esc" << one.mid(0, 1);
+    QTest::newRow("停止 between two pages")
+        << int(CTrendDlg::IDC_UPDATE_DLT) << "button" << one.mid(0, 1);
+    QTest::newRow("close box between two pages")
+        << int(CTrendDlg::IDC_UPDATE_DLT) << "close" << one.mid(0, 1);
+    QTest::newRow("Esc in the update of all games ends it between the first game's pages")
+        << int(CTrendDlg::IDC_UPDATE_ALL) << "esc"
+        << QStringList{QString::fromUtf8("更新 大乐透 1/8 第1页")};
+}
+
+// The feed's update names the game and the page; the window is busy and its
+// controls greyed but 停止; a stop between two requests stores nothing half
+// fetched and tells of no failure; the close box stops and closes.
+void TestTrendDlgHandlers::updateShowsGameAndPageAndStops() {
+    QFETCH(int, button);
+    QFETCH(QString, stop);
+    QFETCH(QStringList, captions);
+    InsertChainedDraws();
+    testsupport::WriteFileBytes("./Kestova.ini", "[Update]\r\nBaseUrl=\r\n");
+    MakeDialog();
+    CScriptedFeedClient client(*m_dlg);
+    kestova::FeedOptions options;
+    options.pauseMs = 0;
+    m_dlg->SetFeedClient(&client, options);
+    QSignalSpy finished(m_dlg.get(), &QDialog::finished);
+    const QString caption = m_dlg->windowTitle();
+    client.m_during = [&](int request) {
+        if (request == 2 && stop == "none") SaveWithCaption(*m_dlg, "update_progress_light.png");
+        if (request != 1 || stop == "none") return;
+        if (stop == "esc") QTest::keyClick(m_dlg->focusWidget(), Qt::Key_Escape);
+        if (stop == "button") QTest::mouseClick(m_dlg->Button(CTrendDlg::IDC_STOP), Qt::LeftButton);
+        if (stop == "close") QVERIFY(!m_dlg->close());
+    };
+
+    Click(button);
+    QCOMPARE(client.m_captions, std::vector<QString>(captions.begin(), captions.end()));
+    const size_t requests = client.m_urls.size();
+    QCOMPARE(client.m_queryEnabled, std::vector<bool>(requests, false));
+    QCOMPARE(client.m_updateEnabled, std::vector<bool>(requests, false));
+    QCOMPARE(client.m_stopUsable, std::vector<bool>(requests, true));
+    QCOMPARE(client.m_busy, std::vector<bool>(requests, true));
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(m_dlg->windowTitle(), caption);
+    QVERIFY(CMessageBox::TakeRecorded().isEmpty());
+    // Stopped, the table keeps what it held; run to the end, the five new draws.
+    QCOMPARE(CountRows("dlt"), stop == "none" ? 8 : 3);
+    QCOMPARE(finished.count(), stop == "close" ? 1 : 0);
+    if (stop == "close") return;
+    QVERIFY(m_dlg->isVisible());
+    QVERIFY(m_dlg->Button(CTrendDlg::IDC_QUERY)->isEnabled());
+    QVERIFY(m_dlg->Button(CTrendDlg::IDC_UPDATE_SSQ)->isEnabled());
+    QVERIFY(!m_dlg->Button(CTrendDlg::IDC_STOP)->isVisible());
+    QVERIFY(!m_dlg->IsUpdating());
+    // The next update runs again, to its end.
+    client.m_during = nullptr;
+    client.m_urls.clear();
+    Click(CTrendDlg::IDC_UPDATE_DLT);
+    QCOMPARE(client.m_urls.size(), size_t(stop == "none" ? 1 : 2));
+    QCOMPARE(CountRows("dlt"), 8);
+}
+
+// Only for the notes' screenshots: the update's look in a dark palette.
+void TestTrendDlgHandlers::updateScreenshotInADarkPalette() {
+    if (qEnvironmentVariableIsEmpty("KESTOVA_SCREENSHOT_DIR")) QSKIP("no screenshot folder");
+    const QPalette light = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2B2B2B));
+    dark.setColor(QPalette::WindowText, QColor(0xE0E0E0));
+    dark.setColor(QPalette::Base, QColor(0x1E1E1E));
+    dark.setColor(QPalette::Text, QColor(0xE0E0E0));
+    dark.setColor(QPalette::Button, QColor(0x3A3A3A));
+    dark.setColor(QPalette::ButtonText, QColor(0xE0E0E0));
+    dark.setColor(QPalette::Highlight, QColor(0x2A5A8A));
+    dark.setColor(QPalette::HighlightedText, QColor(0xFFFFFF));
+    QApplication::setPalette(dark);
+    InsertChainedDraws();
+    testsupport::WriteFileBytes("./Kestova.ini", "[Update]\r\nBaseUrl=\r\n");
+    MakeDialog();
+    CScriptedFeedClient client(*m_dlg);
+    kestova::FeedOptions options;
+    options.pauseMs = 0;
+    m_dlg->SetFeedClient(&client, options);
+    client.m_during = [&](int request) {
+        if (request == 2) SaveWithCaption(*m_dlg, "update_progress_dark.png");
+    };
+    Click(CTrendDlg::IDC_UPDATE_DLT);
+    QApplication::setPalette(light);
+    QCOMPARE(client.m_urls.size(), size_t(2));
 }
 
 void TestTrendDlgHandlers::latestDraws() {

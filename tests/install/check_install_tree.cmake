@@ -22,6 +22,8 @@ if(GUI)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/kestova.png
          share/icons/hicolor/${size}x${size}/apps/pellumo.png)
   endforeach()
+  list(APPEND expected share/icons/hicolor/scalable/apps/kestova.svg
+       share/icons/hicolor/scalable/apps/pellumo.svg)
   list(APPEND programs kestova pellumo)
 endif()
 set(missing "")
