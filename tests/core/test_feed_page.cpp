@@ -227,12 +227,14 @@ TEST(FeedPage, TolerantWhereTheServersAreStrictElsewhere) {
     const Case cases[] = {
         {"a raw TAB inside a string", GameCode::SSQ,
          WelfareRow("\"name\":\"双色球\",\"code\":\"2026098\",\"date\":\"2026-08-25(二)\","
-                    "\"red\":\"04,09,15,21,27,33\",\"blue\":\"12\",\"content\":\"福建\t1注\"")},
+                    "\"red\":\"04,09,15,21,27,33\",\"blue\":\"12\",\"content\":\"福建\t1注\""),
+         ""},
         {"raw control characters inside a string", GameCode::D3,
          WelfareRow("\"name\":\"福彩3D\",\"code\":\"2026225\",\"date\":\"2026-08-23\","
-                    "\"red\":\"3,7,7\",\"content\":\"a\x01\x1f\nb\\\"\x07\"")},
+                    "\"red\":\"3,7,7\",\"content\":\"a\x01\x1f\nb\\\"\x07\""),
+         ""},
         {"success as the text true", GameCode::P3,
-         R"({"errorCode":"0","success":"true","value":{"list":[)" + row + "}]}}"},
+         R"({"errorCode":"0","success":"true","value":{"list":[)" + row + "}]}}", ""},
         {"success as the text false", GameCode::P3,
          R"({"errorCode":"0","success":"false","value":{"list":[)" + row + "}]}}", "refused"},
         {"a raw control character outside a string", GameCode::P3,
@@ -251,7 +253,8 @@ TEST(FeedPage, TolerantWhereTheServersAreStrictElsewhere) {
          "not in the year"},
         {"the year's last issue drawn on the 2nd of January", GameCode::P3,
          SportsRow(
-             R"("lotteryDrawNum":"25358","lotteryDrawTime":"2026-01-02","lotteryDrawResult":"1 2 3")")},
+             R"("lotteryDrawNum":"25358","lotteryDrawTime":"2026-01-02","lotteryDrawResult":"1 2 3")"),
+         ""},
         {"front balls out of order", GameCode::DLT,
          SportsRow(
              R"("lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-03","lotteryDrawResult":"35 02 03 04 05 12 07")"),
@@ -262,7 +265,8 @@ TEST(FeedPage, TolerantWhereTheServersAreStrictElsewhere) {
          "ascending order"},
         {"digits in any order", GameCode::P3,
          SportsRow(
-             R"("lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-03","lotteryDrawResult":"9 0 5")")},
+             R"("lotteryDrawNum":"26001","lotteryDrawTime":"2026-01-03","lotteryDrawResult":"9 0 5")"),
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,6 +366,8 @@ TEST(IssueChain, HolesAndTheChainRule) {
         ASSERT_TRUE(kestova::ParseIssue(c.from, from));
         const bool holds = kestova::ChainHolds(from, c.listed, missing);
         EXPECT_EQ(holds, std::string(c.missing).empty()) << c.name;
-        if (!holds) EXPECT_EQ(kestova::IssueText(missing, 5), c.missing) << c.name;
+        if (!holds) {
+            EXPECT_EQ(kestova::IssueText(missing, 5), c.missing) << c.name;
+        }
     }
 }

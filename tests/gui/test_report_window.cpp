@@ -25,10 +25,14 @@ QList<QWidget*> ReportWindows(const QString& name) {
 }
 
 // An xdg-open in its own folder that ends with exitCode and notes its argument.
+// The note appears under its name only once it is written whole, so a test
+// that sees the file never reads it half written.
 void WriteOpener(const QString& dir, int exitCode) {
     const QString path = dir + "/xdg-open";
-    testsupport::WriteFileBytes(path.toStdString(), "#!/bin/sh\necho \"$1\" > \"" +
-                                                        dir.toStdString() + "/opened.txt\"\nexit " +
+    const std::string note = dir.toStdString() + "/opened.txt";
+    testsupport::WriteFileBytes(path.toStdString(), "#!/bin/sh\necho \"$1\" > \"" + note +
+                                                        ".part\"\n/bin/mv \"" + note +
+                                                        ".part\" \"" + note + "\"\nexit " +
                                                         std::to_string(exitCode) + "\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
