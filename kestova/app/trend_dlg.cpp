@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -18,8 +19,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/csv.h"
 #include "common/gbk.h"
 #include "common/ini_file.h"
+#include "common/safe_write.h"
 #include "kestova/analysis/analysis.h"
 #include "kestova/analysis/read_draws.h"
 #include "kestova/app/edit_box.h"
@@ -40,6 +43,7 @@
 #include "kestova/update/feed_client.h"
 #include "kestova/update/latest_draws.h"
 #include "qtwidgets/dialog_units.h"
+#include "qtwidgets/file_dialog.h"
 #include "qtwidgets/gbk_text.h"
 #include "qtwidgets/message_box.h"
 #include "qtwidgets/vector_icon.h"
@@ -60,6 +64,7 @@ const char* const kSettingNotSavedMessage =
 const char* const kStatsMenuText = "统计…";
 const char* const kPrizeHistoryMenuText = "中奖历史…";
 const char* const kNoChartText = "无走势图";
+const char* const kExportCsvMenuText = "导出CSV…";
 
 // Height of a closed combo box; the dialog units of a combo box give the
 // height with its list dropped down.
@@ -206,6 +211,10 @@ void CTrendDlg::CreateControls() {
         if (m_updating) return;
         std::unique_ptr<QMenu> menu(m_editResults->createStandardContextMenu(pos));
         menu->setObjectName(QStringLiteral("menuResults"));
+        menu->addSeparator();
+        QAction* exportCsv = menu->addAction(QString::fromUtf8(kExportCsvMenuText), this,
+                                             [this] { OnExportResultsCsv(); });
+        exportCsv->setEnabled(m_haveQueryRows);
         menu->addSeparator();
         menu->addAction(QString::fromUtf8(kPrizeHistoryMenuText), this,
                         [this] { OnShowPrizeHistory(); });
@@ -482,6 +491,8 @@ void CTrendDlg::OnButtonQuery() {
     std::vector<DbParam> params;
     if (!AskDeclaredParameters(sql, params)) return;  // cancelled: nothing runs
     RunQuery(m_state, sql, params);
+    m_lastQueryRows = m_state.m_strResults;
+    m_haveQueryRows = true;
     PushMembers();
     DrawChart();
     m_editResults->setFocus();
@@ -650,6 +661,17 @@ void CTrendDlg::OnShowLatestDraws() {
     CWindowQueryMirror mirror(m_state);
     SetResultsBoxText(LatestDrawsText(m_state.m_database, *m_clock, *this, &mirror));
     ShowNoChart();
+}
+
+void CTrendDlg::OnExportResultsCsv() {
+    const QString path = qtwidgets::CFileDialog::GetSaveFileName(
+        this, QString::fromUtf8("导出CSV"), QStringLiteral("results.csv"),
+        QString::fromUtf8("CSV 文件 (*.csv)"));
+    if (path.isEmpty()) return;
+    std::string error;
+    if (!common::ReplaceFileContents(QFile::encodeName(path).toStdString(),
+                                     common::ResultsTextCsv(m_lastQueryRows), &error))
+        ShowMessage(common::Gbk("无法写入 ") + QStringToGbk(path) + " (" + error + ")");
 }
 
 void CTrendDlg::OnShowStats() {

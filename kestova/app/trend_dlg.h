@@ -131,6 +131,11 @@ public:
     // "统计…" of the context menus of the chart area and the results box: the
     // statistics window of the game the SQL box names, over its whole history.
     void OnShowStats();
+    // "导出CSV…" of the results box's context menu: the rows of the last query
+    // as a CSV file, asked for by name.
+    void OnExportResultsCsv();
+    // The results text the last 查询 gave, for its export.
+    const std::string& LastQueryRows() const { return m_lastQueryRows; }
     CStatsDlg* StatsDialog() const { return m_statsDlg; }
     // "中奖历史…" of the same menus: the prize history window of that game.
     void OnShowPrizeHistory();
@@ -201,6 +206,8 @@ private:
     QGroupBox* m_groupButtons = nullptr;
     CStatsDlg* m_statsDlg = nullptr;                // made on first use, a child of the window
     CPrizeHistoryDlg* m_prizeHistoryDlg = nullptr;  // the same
+    std::string m_lastQueryRows;
+    bool m_haveQueryRows = false;
 };
 
 }  // namespace kestova
