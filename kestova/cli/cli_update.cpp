@@ -12,6 +12,7 @@
 #include "kestova/cli/commands.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/feed_client.h"
+#include "kestova/tickets/ticket_check.h"
 #include "kestova/update/latest_draws.h"
 
 namespace kestova::cli {
@@ -67,6 +68,7 @@ int RunUpdate(const std::vector<std::string>& arguments) {
 
     CCurlDownloader downloader;
     CCurlFeedClient feedClient;
+    tickets::CNewDrawWatch ticketWatch(db);
     std::vector<DownloadFailure> failures =
         game ? UpdateGameDraws({db, downloader, progress, messages, nullptr, CWorkingFolder(),
                                 &feedClient, options},
@@ -82,6 +84,9 @@ int RunUpdate(const std::vector<std::string>& arguments) {
         if (!f.url.empty()) std::cerr << " (" << common::GbkToUtf8(f.url) << ")";
         std::cerr << ": " << f.error << "\n";
     }
+    // What the stored tickets won on the new draws, as the window tells it.
+    const std::string wins = tickets::NewWinsMessage(ticketWatch.NewWins());
+    if (!wins.empty()) WriteStdout(ResultsForStdout(wins + "\r\n"));
     // A statement of an import that failed (shown on stderr) left draws
     // unstored: 1. Otherwise a failed download or feed: its own status, so
     // that a script can tell a stale history from a current one.
