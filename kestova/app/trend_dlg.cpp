@@ -33,11 +33,13 @@
 #include "kestova/app/report_viewer.h"
 #include "kestova/app/run_query.h"
 #include "kestova/app/stats_dlg.h"
+#include "kestova/app/tickets_dlg.h"
 #include "kestova/charts/chart.h"
 #include "kestova/controls/flat_button.h"
 #include "kestova/db/declared_parameters.h"
 #include "kestova/prizes/stored_draws.h"
 #include "kestova/render/qpainter_canvas.h"
+#include "kestova/tickets/ticket_check.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/downloader.h"
 #include "kestova/update/feed_client.h"
@@ -65,6 +67,7 @@ const char* const kStatsMenuText = "统计…";
 const char* const kPrizeHistoryMenuText = "中奖历史…";
 const char* const kNoChartText = "无走势图";
 const char* const kExportCsvMenuText = "导出CSV…";
+const char* const kTicketsMenuText = "我的号码…";
 
 // Height of a closed combo box; the dialog units of a combo box give the
 // height with its list dropped down.
@@ -218,6 +221,7 @@ void CTrendDlg::CreateControls() {
         menu->addSeparator();
         menu->addAction(QString::fromUtf8(kPrizeHistoryMenuText), this,
                         [this] { OnShowPrizeHistory(); });
+        menu->addAction(QString::fromUtf8(kTicketsMenuText), this, [this] { OnShowTickets(); });
         menu->addAction(QString::fromUtf8(kStatsMenuText), this, [this] { OnShowStats(); });
         menu->exec(m_editResults->viewport()->mapToGlobal(pos));
     });
@@ -368,6 +372,7 @@ void CTrendDlg::contextMenuEvent(QContextMenuEvent* event) {
     menu.setObjectName(QStringLiteral("menuChart"));
     menu.addAction(QString::fromUtf8(kPrizeHistoryMenuText), this,
                    [this] { OnShowPrizeHistory(); });
+    menu.addAction(QString::fromUtf8(kTicketsMenuText), this, [this] { OnShowTickets(); });
     menu.addAction(QString::fromUtf8(kStatsMenuText), this, [this] { OnShowStats(); });
     menu.exec(event->globalPos());
 }
@@ -604,6 +609,11 @@ void CTrendDlg::BeginUpdate() {
         m_greyed.emplace_back(button, button->isEnabled());
         button->setEnabled(false);
     }
+    // The tickets window works on the same database: no change of it meanwhile.
+    if (m_ticketsDlg) {
+        m_greyed.emplace_back(m_ticketsDlg, m_ticketsDlg->isEnabled());
+        m_ticketsDlg->setEnabled(false);
+    }
     m_editSql->setReadOnly(true);
     m_editResults->setReadOnly(true);
     CFlatButton* stop = m_buttons.at(IDC_STOP);
@@ -634,6 +644,7 @@ void CTrendDlg::OnUpdateGame(GameCode game) {
     if (m_updating) return;
     BeginUpdate();
     CWindowQueryMirror mirror(m_state);
+    tickets::CNewDrawWatch ticketWatch(m_state.m_database);
     const auto failures = UpdateGameDraws({m_state.m_database, *m_downloader, *this, *this, &mirror,
                                            m_folder, m_feedClient, m_feedOptions},
                                           game);
@@ -642,18 +653,40 @@ void CTrendDlg::OnUpdateGame(GameCode game) {
     // The game's own button pressed without a source to fetch from says why.
     const std::string message = DownloadFailureMessage(failures, true);
     if (!message.empty() && !closing) ShowMessage(message);
+    // A window that closes after a stopped update tells nothing more.
+    if (!closing) ShowTicketWins(ticketWatch);
 }
 
 void CTrendDlg::OnUpdateAll() {
     if (m_updating) return;
     BeginUpdate();
     CWindowQueryMirror mirror(m_state);
+    tickets::CNewDrawWatch ticketWatch(m_state.m_database);
     const auto failures = UpdateAllDraws({m_state.m_database, *m_downloader, *this, *this, &mirror,
                                           m_folder, m_feedClient, m_feedOptions});
     const bool closing = m_closeAfterUpdate;
     EndUpdate();
     if (AnyDownloadFailed(failures) && !closing)
         ShowMessage(DownloadFailureMessage(failures, true));
+    if (!closing) ShowTicketWins(ticketWatch);
+}
+
+// One message with what the stored tickets won on the new draws; none when
+// nothing was won. An open tickets window follows the new draws.
+void CTrendDlg::ShowTicketWins(tickets::CNewDrawWatch& watch) {
+    const std::string wins = tickets::NewWinsMessage(watch.NewWins());
+    if (m_ticketsDlg && m_ticketsDlg->isVisible()) m_ticketsDlg->Refresh();
+    if (!wins.empty()) ShowMessage(wins);
+}
+
+void CTrendDlg::OnShowTickets() {
+    if (m_updating) return;
+    if (!m_ticketsDlg) m_ticketsDlg = new CTicketsDlg(m_state.m_database, this);
+    m_ticketsDlg->SetDefaultGame(GameOfSqlBox(GetSqlBoxText()));
+    m_ticketsDlg->Refresh();
+    m_ticketsDlg->show();
+    m_ticketsDlg->raise();
+    m_ticketsDlg->activateWindow();
 }
 
 void CTrendDlg::OnShowLatestDraws() {

@@ -317,21 +317,9 @@ int RunImport(const std::vector<std::string>& args) {
     CAdoDatabase db;
     std::unique_ptr<CTicketStore> store;
     if (!OpenStore(db, store)) return 1;
-    std::vector<CStoredTicket> stored;
-    if (!store->List(stored)) return StoreFailed(*store, "import");
-    std::vector<CStoredTicket> fresh;
     size_t already = 0;
-    for (CStoredTicket& t : read) {
-        bool known = false;
-        for (const CStoredTicket& s : stored)
-            if (s.SameAs(t)) known = true;
-        if (known)
-            ++already;
-        else
-            fresh.push_back(std::move(t));
-    }
-    if (!store->AddAll(fresh)) return StoreFailed(*store, "import");
-    return WriteStdout("imported=" + std::to_string(fresh.size()) +
+    if (!store->AddMissing(read, already)) return StoreFailed(*store, "import");
+    return WriteStdout("imported=" + std::to_string(read.size()) +
                        " already=" + std::to_string(already) + "\n")
                ? 0
                : 1;

@@ -1,6 +1,7 @@
 // MyTickets through the database's one door: Access SQL with bound values.
 #include "kestova/tickets/ticket_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -181,6 +182,24 @@ bool CTicketStore::AddAll(std::vector<CStoredTicket>& tickets) {
         return false;
     }
     tickets = std::move(stored);
+    return true;
+}
+
+bool CTicketStore::AddMissing(std::vector<CStoredTicket>& tickets, size_t& already) {
+    already = 0;
+    std::vector<CStoredTicket> stored;
+    if (!List(stored)) return false;
+    std::vector<CStoredTicket> fresh;
+    for (CStoredTicket& t : tickets) {
+        const bool known = std::any_of(stored.begin(), stored.end(),
+                                       [&t](const CStoredTicket& s) { return s.SameAs(t); });
+        if (known)
+            ++already;
+        else
+            fresh.push_back(std::move(t));
+    }
+    if (!AddAll(fresh)) return false;
+    tickets = std::move(fresh);
     return true;
 }
 
