@@ -151,7 +151,7 @@ CTicketsDlg::CTicketsDlg(CAdoDatabase& database, QWidget* parent)
     editor->addWidget(m_checkExtra, 2, 6);
     editor->addWidget(new QLabel(U("备注"), this), 3, 0);
     editor->addWidget(m_editNote, 3, 1, 1, 7);
-    editor->setColumnStretch(3, 1);
+    editor->setColumnStretch(7, 1);
 
     auto* buttons = new QHBoxLayout;
     auto button = [this, buttons](const char* text, const char* name) {

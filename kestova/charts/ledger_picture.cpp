@@ -87,7 +87,7 @@ void DrawLedgerPicture(const std::vector<CLedgerMonth>& months, const ChartRect&
 
     const int left = client.left + kMargin + kAxisLabelWidth;
     const int right = client.right - kMargin - 3 * kCharWidth;
-    const int top = client.top + kMargin + 2 * kLineHeight;
+    const int top = client.top + kMargin + 3 * kLineHeight;
     const int bottom = client.bottom - kMargin - kLineHeight;
     if (right - left < 20 || bottom - top < 20) return;
     auto yOf = [&](int64_t v) {
@@ -112,7 +112,7 @@ void DrawLedgerPicture(const std::vector<CLedgerMonth>& months, const ChartRect&
         const std::string label = std::to_string(v);
         canvas.TextOut(left - 4 - TextWidth(label), y - 7, label);
     }
-    canvas.TextOut(left - 4 - TextWidth(t.yuan), top - kLineHeight, t.yuan);
+    canvas.TextOut(left - 4 - TextWidth(t.yuan), top - kLineHeight - 2, t.yuan);
     canvas.SelectPen(kLedgerAxis, kChartGridPenWidth);
     Line(canvas, left, top, left, bottom + 1);
     Line(canvas, left, bottom, right + 1, bottom);

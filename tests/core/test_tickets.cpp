@@ -549,11 +549,11 @@ TEST(LedgerPicture, AxisStepsAndRunningTotals) {
     kestova::DrawLedgerPicture({{"2026-07", 6, 0}, {"2026-08", 60, 10615}},
                                kestova::ChartRect{0, 0, 800, 400}, canvas);
     const std::string ops = canvas.Text();
-    // The plot spans x 74..774, y 376 (0 yuan) .. 40 (15000 yuan): the won line
+    // The plot spans x 74..774, y 376 (0 yuan) .. 56 (15000 yuan): the won line
     // climbs to 10615, the spent one to 66.
-    EXPECT_NE(ops.find("pen #0000FF 2\nline 74 376 774 138\n"), std::string::npos) << ops;
+    EXPECT_NE(ops.find("pen #0000FF 2\nline 74 376 774 150\n"), std::string::npos) << ops;
     EXPECT_NE(ops.find("pen #FF0000 2\nline 74 376 774 375\n"), std::string::npos) << ops;
-    for (const char* label : {"text 64 369 0\n", "text 46 257 5000\n", "text 40 33 15000\n",
+    for (const char* label : {"text 64 369 0\n", "text 46 262 5000\n", "text 40 49 15000\n",
                               "2026-07\n", "2026-08\n"})
         EXPECT_NE(ops.find(label), std::string::npos) << label << "\n" << ops;
 
