@@ -139,7 +139,8 @@ const CCommandRegistrar kUpdate(
     {"update", "update [GAME|all] [--pages N]",
      "fetch the new draws of all games (or of GAME) from the draw-file site of BaseUrl or "
      "from the operators' feeds (at most N pages of a feed, default 10) and import them; "
-     "progress on stderr; exit 3 when a download or feed failed",
+     "progress on stderr; exit 3 when a download or feed failed; what the stored tickets "
+     "won on the new draws on stdout, one line a win",
      RunUpdate});
 const CCommandRegistrar kFeed(
     {"feed", "feed GAME [--pages N]",

@@ -110,8 +110,13 @@ int main(int argc, char** argv) {
     for (const Command& c : Commands()) {
         if (c.name != name) continue;
         if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+            // A summary of several lines is indented for the list of --help.
+            std::string summary = c.summary;
+            const std::string listIndent = "\n" + std::string(40, ' ');
+            for (size_t at; (at = summary.find(listIndent)) != std::string::npos;)
+                summary.replace(at, listIndent.size(), "\n  ");
             std::cout << "Usage: kestova-cli [--dir DIR] [--raw] " << c.usage << "\n"
-                      << c.summary << "\n";
+                      << summary << "\n";
             return FinishStdout(0);
         }
         RememberStartFolder();
