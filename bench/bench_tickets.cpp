@@ -123,9 +123,11 @@ std::string RandomTicket(std::mt19937& rng, GameCode game, int n) {
     const bool compound = n % 4 == 0;
     switch (game) {
         case GameCode::DLT:
-            return Balls(rng, compound ? 7 : 5, 1, 35) + " + " + Balls(rng, compound ? 3 : 2, 1, 12);
+            return Balls(rng, compound ? 7 : 5, 1, 35) + " + " +
+                   Balls(rng, compound ? 3 : 2, 1, 12);
         case GameCode::SSQ:
-            return Balls(rng, compound ? 7 : 6, 1, 33) + " + " + Balls(rng, compound ? 2 : 1, 1, 16);
+            return Balls(rng, compound ? 7 : 6, 1, 33) + " + " +
+                   Balls(rng, compound ? 2 : 1, 1, 16);
         case GameCode::D3:
         case GameCode::P3:
             return compound ? "组六 " + Balls(rng, 4, 0, 9) : Digits(rng, 3);
@@ -272,8 +274,14 @@ void BM_LedgerOfTheWholeHistory(benchmark::State& state) {
     state.SetLabel(ms < 1000 ? "goal under 1 s: met" : "goal under 1 s: MISSED");
 }
 
-BENCHMARK(BM_TicketsAgainstOneNewDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LedgerOfTheWholeHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TicketsAgainstOneNewDraw)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_LedgerOfTheWholeHistory)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -15,8 +15,7 @@ public:
     static QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& name,
                                    const QString& filter);
     // The path of an existing file chosen to read; empty when cancelled.
-    static QString GetOpenFileName(QWidget* parent, const QString& caption,
-                                   const QString& filter);
+    static QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter);
 
     // Tests: the next dialogs answer these paths in turn without showing
     // (an empty path is a cancel). The captions they were asked with are kept.

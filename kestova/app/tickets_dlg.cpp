@@ -170,13 +170,11 @@ CTicketsDlg::CTicketsDlg(CAdoDatabase& database, QWidget* parent)
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabsTickets"));
-    m_tableWins = MakeTable(this, "tableWins",
-                            {U("期号"), U("日期"), U("奖级"), U("注数×倍数"), U("每注"),
-                             U("合计")});
-    m_tableLedger =
-        MakeTable(this, "tableLedger",
-                  {U("彩种"), U("月份"), U("注数"), U("投入"), U("固定奖"), U("浮动奖(注)"),
-                   U("盈亏"), U("返奖率")});
+    m_tableWins = MakeTable(
+        this, "tableWins", {U("期号"), U("日期"), U("奖级"), U("注数×倍数"), U("每注"), U("合计")});
+    m_tableLedger = MakeTable(this, "tableLedger",
+                              {U("彩种"), U("月份"), U("注数"), U("投入"), U("固定奖"),
+                               U("浮动奖(注)"), U("盈亏"), U("返奖率")});
     m_view = new CLedgerView(*this);
     m_tabs->addTab(m_tableWins, U("本号中奖"));
     m_tabs->addTab(m_tableLedger, U("账本"));
@@ -260,10 +258,9 @@ void CTicketsDlg::FillTable() {
     for (size_t i = 0; i < m_tickets.size(); ++i) {
         const CStoredTicket& t = m_tickets[i];
         const tickets::CTicketResult& r = m_results[i];
-        const QString issues =
-            t.firstIssue == t.lastIssue
-                ? QString::fromStdString(t.firstIssue)
-                : QString::fromStdString(t.firstIssue + "-" + t.lastIssue);
+        const QString issues = t.firstIssue == t.lastIssue
+                                   ? QString::fromStdString(t.firstIssue)
+                                   : QString::fromStdString(t.firstIssue + "-" + t.lastIssue);
         SetRow(m_tableTickets, static_cast<int>(i),
                {Number(t.id), QString::fromUtf8(Game(t.game).summaryName), GbkToQString(t.ticket),
                 issues, Number(t.multiple), t.extra ? U("是") : QString(),
@@ -311,9 +308,8 @@ void CTicketsDlg::ShowWins(const CStoredTicket* ticket) {
         const tickets::CTicketWin& w = wins[i];
         SetRow(m_tableWins, static_cast<int>(i),
                {QString::fromStdString(w.issue), QString::fromStdString(w.date),
-                GbkToQString(w.tierName),
-                QStringLiteral("%1×%2").arg(w.bets).arg(w.multiple), AmountText(w, false),
-                AmountText(w, true)});
+                GbkToQString(w.tierName), QStringLiteral("%1×%2").arg(w.bets).arg(w.multiple),
+                AmountText(w, false), AmountText(w, true)});
     }
     m_tableWins->resizeColumnsToContents();
 }
@@ -428,7 +424,8 @@ void CTicketsDlg::OnImport() {
     }
     Refresh();
     std::string text = common::Gbk("导入") + std::to_string(read.size()) + common::Gbk("张");
-    if (already) text += common::Gbk("，已有") + std::to_string(already) + common::Gbk("张未重复导入");
+    if (already)
+        text += common::Gbk("，已有") + std::to_string(already) + common::Gbk("张未重复导入");
     Message(text + common::Gbk("。"));
 }
 

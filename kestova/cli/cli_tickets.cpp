@@ -2,6 +2,7 @@
 // window — adding, listing and removing them, checking them against the
 // stored draws, the ledger of what they cost and won, and their CSV file.
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -51,12 +52,12 @@ std::string AmountText(const prizes::CAmount& amount) {
 std::string ListLine(const CStoredTicket& t) {
     return std::to_string(t.id) + "\t" + Game(t.game).code + "\t" + t.firstIssue + "\t" +
            t.lastIssue + "\t" + std::to_string(t.multiple) + "\t" + (t.extra ? "1" : "0") + "\t" +
-           t.added + "\t" + common::GbkToUtf8(t.ticket) + "\t" + common::GbkToUtf8(t.note) +
-           "\n";
+           t.added + "\t" + common::GbkToUtf8(t.ticket) + "\t" + common::GbkToUtf8(t.note) + "\n";
 }
 
 bool ParseId(const std::string& text, int64_t& id) {
-    if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 15 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     id = std::stoll(text);
     return id > 0;
@@ -198,7 +199,8 @@ int RunCheck(const std::vector<std::string>& args) {
 
 bool ParseSize(const std::string& text, int& width, int& height) {
     const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos || x == 0 || x > 5 || text.size() - x - 1 > 5 || x + 1 >= text.size())
+    if (x == std::string::npos || x == 0 || x > 5 || text.size() - x - 1 > 5 ||
+        x + 1 >= text.size())
         return false;
     for (size_t i = 0; i < text.size(); ++i)
         if (i != x && (text[i] < '0' || text[i] > '9')) return false;
@@ -237,8 +239,7 @@ int RunReport(const std::vector<std::string>& args) {
     bool sized = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if ((a == "--game" || a == "--by" || a == "--png" || a == "--size") &&
-            i + 1 >= args.size())
+        if ((a == "--game" || a == "--by" || a == "--png" || a == "--size") && i + 1 >= args.size())
             return UsageError("tickets report: " + a + " needs a value");
         if (a == "--game") {
             game = ParseGameCode(args[++i]);
@@ -341,30 +342,37 @@ int RunTickets(const std::vector<std::string>& args) {
                       "' (add, list, remove, check, report, export or import)");
 }
 
-#define KESTOVA_INDENT "\n                                        "
+// The summary of --help, one line an entry, indented under the command's usage.
+std::string HelpLines(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += (text.empty() ? "" : "\n" + std::string(40, ' ')) + line;
+    return text;
+}
+
 CCommandRegistrar ticketsCommand(
     {"tickets", "tickets add|list|remove|check|report|export|import ...",
-     "the stored tickets (table MyTickets):" KESTOVA_INDENT
-     "add GAME TICKET --from ISSUE [--to ISSUE] [--multiple N] [--extra] [--note TEXT]" KESTOVA_INDENT
-     "  store a ticket bought for the issues FROM to TO (default FROM), N times (1-99);" KESTOVA_INDENT
-     "  prints its list line" KESTOVA_INDENT
-     "list    one line a ticket, fields separated by tabs:" KESTOVA_INDENT
-     "  id game first last multiple extra(1/0) added ticket note" KESTOVA_INDENT
-     "remove ID" KESTOVA_INDENT
-     "check [ID]  every stored draw in each ticket's range: a line <id> <issue> <tier>" KESTOVA_INDENT
-     "  <bets x multiple> <yuan of one bet|floating|unknown> per tier won, then" KESTOVA_INDENT
-     "  <id> draws=<n> bets=<bought> spent=<yuan> fixed=<yuan> floating=<bets>" KESTOVA_INDENT
-     "report [--game G] [--by month|game] [--png FILE [--size WxH]]  the ledger:" KESTOVA_INDENT
-     "  <GAME|all> <YYYY-MM|all> bets= spent= fixed= floating= net= return=<r>%|-" KESTOVA_INDENT
-     "  per game and month (default), per month or per game, the total last;" KESTOVA_INDENT
-     "  --png draws spent and won, summed month by month" KESTOVA_INDENT
-     "export FILE.csv  UTF-8 with BOM, CR LF, the header" KESTOVA_INDENT
-     "  id,game,ticket,first_issue,last_issue,multiple,extra,note,added" KESTOVA_INDENT
-     "import FILE.csv  every row checked first: a bad row names its line and nothing" KESTOVA_INDENT
-     "  is imported; rows equal to a stored ticket are passed over;" KESTOVA_INDENT
-     "  prints imported=<n> already=<m>",
+     HelpLines({
+         "the stored tickets (table MyTickets):",
+         "add GAME TICKET --from ISSUE [--to ISSUE] [--multiple N] [--extra] [--note TEXT]",
+         "  store a ticket bought for the issues FROM to TO (default FROM), N times (1-99);",
+         "  prints its list line",
+         "list    one line a ticket, fields separated by tabs:",
+         "  id game first last multiple extra(1/0) added ticket note",
+         "remove ID",
+         "check [ID]  every stored draw in each ticket's range: a line <id> <issue> <tier>",
+         "  <bets x multiple> <yuan of one bet|floating|unknown> per tier won, then",
+         "  <id> draws=<n> bets=<bought> spent=<yuan> fixed=<yuan> floating=<bets>",
+         "report [--game G] [--by month|game] [--png FILE [--size WxH]]  the ledger:",
+         "  <GAME|all> <YYYY-MM|all> bets= spent= fixed= floating= net= return=<r>%|-",
+         "  per game and month (default), per month or per game, the total last;",
+         "  --png draws spent and won, summed month by month",
+         "export FILE.csv  UTF-8 with BOM, CR LF, the header",
+         "  id,game,ticket,first_issue,last_issue,multiple,extra,note,added",
+         "import FILE.csv  every row checked first: a bad row names its line and nothing",
+         "  is imported; rows equal to a stored ticket are passed over;",
+         "  prints imported=<n> already=<m>",
+     }),
      RunTickets});
-#undef KESTOVA_INDENT
 
 }  // namespace
 }  // namespace kestova::cli

@@ -10,9 +10,9 @@
 #include "kestova/cli/cli_feedback.h"
 #include "kestova/cli/cli_output.h"
 #include "kestova/cli/commands.h"
+#include "kestova/tickets/ticket_check.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/feed_client.h"
-#include "kestova/tickets/ticket_check.h"
 #include "kestova/update/latest_draws.h"
 
 namespace kestova::cli {

@@ -23,8 +23,8 @@ std::pair<size_t, size_t> RangeOf(const prizes::CDrawSet& set, int64_t from, int
     auto key = [](const prizes::CDrawSet::CPrepared& p, int64_t k) { return p.key < k; };
     const size_t begin =
         static_cast<size_t>(std::lower_bound(all.begin(), all.end(), from, key) - all.begin());
-    const size_t end = static_cast<size_t>(
-        std::lower_bound(all.begin(), all.end(), to + 1, key) - all.begin());
+    const size_t end =
+        static_cast<size_t>(std::lower_bound(all.begin(), all.end(), to + 1, key) - all.begin());
     return {begin, std::max(begin, end)};
 }
 
@@ -62,9 +62,9 @@ void Collect(const CStoredTicket& t, const prizes::CTicket& parsed, const prizes
 
 std::string NewestIssue(CAdoDatabase& db, GameCode game, bool& ok) {
     std::string text;
-    const CQueryResult r = QueryText(
-        db, std::string("select top 1 qs from ") + Game(game).table + " order by qs desc", {},
-        text);
+    const CQueryResult r =
+        QueryText(db, std::string("select top 1 qs from ") + Game(game).table + " order by qs desc",
+                  {}, text);
     ok = r.ok;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;

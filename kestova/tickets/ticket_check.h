@@ -43,8 +43,8 @@ struct CTicketWin {
     int multiple = 1;
     std::string issue, date;
     int tier = 0;
-    std::string tierName;  // GBK
-    uint64_t bets = 0;     // winning bets of one ticket, before the multiple
+    std::string tierName;    // GBK
+    uint64_t bets = 0;       // winning bets of one ticket, before the multiple
     prizes::CAmount amount;  // of one bet, with 追加 when bought
 
     // Yuan won: amount x bets x multiple; 0 when the amount is not fixed.
@@ -54,7 +54,7 @@ struct CTicketWin {
 // A ticket over the stored draws of its range.
 struct CTicketResult {
     bool ok = true;
-    std::string error;  // GBK: the stored text no longer reads as a ticket
+    std::string error;             // GBK: the stored text no longer reads as a ticket
     std::vector<CTicketWin> wins;  // issues ascending, tiers ascending
     uint64_t draws = 0;            // stored draws in the range
     uint64_t bets = 0;             // bets bought: bets x multiple x draws

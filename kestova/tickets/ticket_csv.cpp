@@ -121,10 +121,10 @@ bool ReadTicketsCsv(std::string_view text, std::vector<CStoredTicket>& tickets,
             known = true;
         }
         if (!known && !name.empty())
-            return LineError(header.line,
-                             "unknown column '" + name + "' (the columns are " +
-                                 kTicketCsvHeader + ")",
-                             "标题行有未知的列", error);
+            return LineError(
+                header.line,
+                "unknown column '" + name + "' (the columns are " + kTicketCsvHeader + ")",
+                "标题行有未知的列", error);
     }
     for (Column needed : {kGame, kTicket, kFirst})
         if (at[needed] < 0)
@@ -136,8 +136,8 @@ bool ReadTicketsCsv(std::string_view text, std::vector<CStoredTicket>& tickets,
     for (size_t r = 1; r < rows.size(); ++r) {
         const common::CCsvRow& row = rows[r];
         if (row.fields.size() > header.fields.size())
-            return LineError(row.line, "more fields than the header row names",
-                             "字段比标题行多", error);
+            return LineError(row.line, "more fields than the header row names", "字段比标题行多",
+                             error);
         auto field = [&](Column c) {
             const int i = at[c];
             return i >= 0 && static_cast<size_t>(i) < row.fields.size()
@@ -147,8 +147,7 @@ bool ReadTicketsCsv(std::string_view text, std::vector<CStoredTicket>& tickets,
         CStoredTicket t;
         const auto game = ParseGameCode(field(kGame));
         if (!game)
-            return LineError(row.line, "unknown game '" + field(kGame) + "'", "未知的彩种",
-                             error);
+            return LineError(row.line, "unknown game '" + field(kGame) + "'", "未知的彩种", error);
         t.game = *game;
         t.ticket = common::Utf8ToGbk(field(kTicket));
         t.firstIssue = IssueOf(field(kFirst));
@@ -156,14 +155,16 @@ bool ReadTicketsCsv(std::string_view text, std::vector<CStoredTicket>& tickets,
         const std::string multiple = field(kMultiple);
         if (!multiple.empty()) {
             const auto m = ParseMultiple(multiple);
-            if (!m) return LineError(row.line, "the multiple must be 1 to 99", "倍数应为1到99", error);
+            if (!m)
+                return LineError(row.line, "the multiple must be 1 to 99", "倍数应为1到99", error);
             t.multiple = *m;
         }
         if (!ParseExtra(field(kExtra), t.extra))
             return LineError(row.line, "extra must be 1 or 0", "追加应为1或0", error);
-        t.note = common::Utf8ToGbk(at[kNote] >= 0 && static_cast<size_t>(at[kNote]) < row.fields.size()
-                                       ? row.fields[static_cast<size_t>(at[kNote])]
-                                       : std::string());
+        t.note =
+            common::Utf8ToGbk(at[kNote] >= 0 && static_cast<size_t>(at[kNote]) < row.fields.size()
+                                  ? row.fields[static_cast<size_t>(at[kNote])]
+                                  : std::string());
         const std::string added = field(kAdded);
         if (!added.empty() && !ParseAdded(added, t.added))
             return LineError(row.line, "added must be YYYY-MM-DD HH:MM:SS",

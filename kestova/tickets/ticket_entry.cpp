@@ -21,7 +21,8 @@ bool Fail(prizes::CTicketError& error, const std::string& english, const char* c
 bool GameHasExtra(GameCode game) { return prizes::NewestRule(game).extraPrice > 0; }
 
 std::optional<int> ParseMultiple(const std::string& text) {
-    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 2 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     const int value = std::stoi(text);
     if (value < 1 || value > 99) return std::nullopt;
@@ -32,17 +33,17 @@ bool NormalizeTicket(CStoredTicket& t, prizes::CTicketError& error) {
     prizes::CTicket parsed;
     if (!prizes::ParseTicket(t.game, t.ticket, parsed, error)) return false;
     if (!prizes::IssueKey(t.firstIssue))
-        return Fail(error, "the first issue '" + common::GbkToUtf8(t.firstIssue) +
-                               "' is not 5 or 7 digits",
-                    "起始期号应为5位或7位数字");
+        return Fail(
+            error, "the first issue '" + common::GbkToUtf8(t.firstIssue) + "' is not 5 or 7 digits",
+            "起始期号应为5位或7位数字");
     if (t.lastIssue.empty()) t.lastIssue = t.firstIssue;
     if (!prizes::IssueKey(t.lastIssue))
-        return Fail(error, "the last issue '" + common::GbkToUtf8(t.lastIssue) +
-                               "' is not 5 or 7 digits",
+        return Fail(error,
+                    "the last issue '" + common::GbkToUtf8(t.lastIssue) + "' is not 5 or 7 digits",
                     "结束期号应为5位或7位数字");
     if (*prizes::IssueKey(t.lastIssue) < *prizes::IssueKey(t.firstIssue))
-        return Fail(error, "the last issue " + t.lastIssue + " comes before the first " +
-                               t.firstIssue,
+        return Fail(error,
+                    "the last issue " + t.lastIssue + " comes before the first " + t.firstIssue,
                     "结束期号早于起始期号");
     if (t.multiple < 1 || t.multiple > 99)
         return Fail(error, "the multiple must be 1 to 99", "倍数应为1到99");

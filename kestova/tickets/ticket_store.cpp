@@ -76,8 +76,7 @@ void ReadRows(CAdoDatabase& db, std::vector<CStoredTicket>& tickets) {
 
 bool CStoredTicket::SameAs(const CStoredTicket& o) const {
     return game == o.game && ticket == o.ticket && firstIssue == o.firstIssue &&
-           lastIssue == o.lastIssue && multiple == o.multiple && extra == o.extra &&
-           note == o.note;
+           lastIssue == o.lastIssue && multiple == o.multiple && extra == o.extra && note == o.note;
 }
 
 std::string NowText() {

@@ -120,8 +120,9 @@ TEST_F(CliTicketsTest, ExportThenImportGivesTheSameTicketsAndABadRowImportsNothi
     EXPECT_EQ(out, "imported=0 already=2\n");
 
     // One bad row: its line is named and not one row is stored.
-    WriteFileBytes("bad.csv", "game,ticket,first_issue\nDLT,01 02 03 04 05 + 06 07,26005\n"
-                              "DLT,01 02 03 04 05 + 06 07,26006\nSSQ,01 02 03,26001\n");
+    WriteFileBytes("bad.csv",
+                   "game,ticket,first_issue\nDLT,01 02 03 04 05 + 06 07,26005\n"
+                   "DLT,01 02 03 04 05 + 06 07,26006\nSSQ,01 02 03,26001\n");
     EXPECT_EQ(Cli("tickets import bad.csv", &out, &err), 1);
     EXPECT_NE(err.find("bad.csv: line 4: "), std::string::npos) << err;
     EXPECT_NE(err.find("nothing imported"), std::string::npos) << err;

@@ -9,12 +9,12 @@
 
 #include "common/csv.h"
 #include "common/gbk.h"
-#include "kestova/db/ado_database.h"
-#include "kestova/db/query.h"
-#include "kestova/db/working_folder.h"
 #include "kestova/charts/ledger_picture.h"
 #include "kestova/charts/recording_canvas.h"
+#include "kestova/db/ado_database.h"
 #include "kestova/db/feedback.h"
+#include "kestova/db/query.h"
+#include "kestova/db/working_folder.h"
 #include "kestova/tickets/ticket_check.h"
 #include "kestova/tickets/ticket_csv.h"
 #include "kestova/tickets/ticket_entry.h"
@@ -43,11 +43,21 @@ struct CsvCase {
 TEST(Csv, ReadsWhatSpreadsheetsWrite) {
     const std::vector<CsvCase> cases = {
         {"plain LF", "a,b\nc,d\n", {{"a", "b"}, {"c", "d"}}, {1, 2}},
-        {"CR LF and a BOM", "\xEF\xBB\xBF" "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}, {1, 2}},
+        {"CR LF and a BOM",
+         "\xEF\xBB\xBF"
+         "a,b\r\nc,d\r\n",
+         {{"a", "b"}, {"c", "d"}},
+         {1, 2}},
         {"old Mac CR", "a\rb", {{"a"}, {"b"}}, {1, 2}},
         {"no line end at the end", "a,b", {{"a", "b"}}, {1}},
-        {"quoted comma and quote", "\"1,2,3\",\"say \"\"hi\"\"\"\n", {{"1,2,3", "say \"hi\""}}, {1}},
-        {"line break inside quotes", "\"x\r\ny\",z\r\nnext\r\n", {{"x\r\ny", "z"}, {"next"}}, {1, 3}},
+        {"quoted comma and quote",
+         "\"1,2,3\",\"say \"\"hi\"\"\"\n",
+         {{"1,2,3", "say \"hi\""}},
+         {1}},
+        {"line break inside quotes",
+         "\"x\r\ny\",z\r\nnext\r\n",
+         {{"x\r\ny", "z"}, {"next"}},
+         {1, 3}},
         {"empty fields", ",a,,\n", {{"", "a", "", ""}}, {1}},
         {"blank and comma-only rows left out", "a\n\n,,,\r\nb\n", {{"a"}, {"b"}}, {1, 4}},
         {"quoted empty field", "\"\",x\n", {{"", "x"}}, {1}},
@@ -252,7 +262,7 @@ TEST(TicketEntry, StoredFormOrTheProblem) {
     struct Case {
         const char* name;
         CStoredTicket ticket;
-        const char* stored;  // canonical ticket, or null when refused
+        const char* stored;   // canonical ticket, or null when refused
         const char* problem;  // part of the Chinese problem
     };
     const Case cases[] = {
@@ -267,8 +277,8 @@ TEST(TicketEntry, StoredFormOrTheProblem) {
          nullptr, "结束期号早于"},
         {"multiple 0", Entry(GameCode::DLT, "01 02 03 04 05 + 06 07", "26001", "", 0), nullptr,
          "倍数"},
-        {"multiple 100", Entry(GameCode::DLT, "01 02 03 04 05 + 06 07", "26001", "", 100),
-         nullptr, "倍数"},
+        {"multiple 100", Entry(GameCode::DLT, "01 02 03 04 05 + 06 07", "26001", "", 100), nullptr,
+         "倍数"},
         {"追加 on a game without it",
          Entry(GameCode::SSQ, "01 02 03 04 05 06 + 07", "26001", "", 1, true), nullptr, "追加"},
         {"a note of two lines",
@@ -327,10 +337,10 @@ TEST(TicketCsv, ExportThenImportGivesTheSameTickets) {
 TEST(TicketCsv, ReadsAFileASpreadsheetSaved) {
     // GBK, no byte order mark, LF, the columns in another order, optional ones
     // left out, a quoted ticket and an issue that lost its leading zero.
-    const std::string file = Gbk(
-        "Ticket,GAME,First_Issue,multiple,note\n"
-        "\"1,2,3\",p3,9121,2,\"备注, 有逗号\"\n"
-        "01 02 03 04 05 + 06 07,DLT,26001,,\n");
+    const std::string file =
+        Gbk("Ticket,GAME,First_Issue,multiple,note\n"
+            "\"1,2,3\",p3,9121,2,\"备注, 有逗号\"\n"
+            "01 02 03 04 05 + 06 07,DLT,26001,,\n");
     std::vector<CStoredTicket> read;
     kestova::prizes::CTicketError error;
     ASSERT_TRUE(ReadTicketsCsv(file, read, error)) << error.english;
@@ -347,7 +357,8 @@ TEST(TicketCsv, ReadsAFileASpreadsheetSaved) {
 }
 
 TEST(TicketCsv, OneBadRowNamesItsLineAndNothingIsRead) {
-    const std::string header = "id,game,ticket,first_issue,last_issue,multiple,extra,note,added\r\n";
+    const std::string header =
+        "id,game,ticket,first_issue,last_issue,multiple,extra,note,added\r\n";
     const std::string good = "1,DLT,01 02 03 04 05 + 06 07,26001,26001,1,0,,\r\n";
     struct Case {
         const char* name;
@@ -357,7 +368,8 @@ TEST(TicketCsv, OneBadRowNamesItsLineAndNothingIsRead) {
     const Case cases[] = {
         {"bad ticket on line 3", header + good + "2,DLT,01 02 03,26001,,1,0,,\r\n", "line 3: "},
         {"unknown game", header + "1,XYZ,1,26001,,,,,\r\n", "line 2: unknown game 'XYZ'"},
-        {"multiple out of range", header + good + good + "1,DLT,01 02 03 04 05 + 06 07,26001,,100,,,\r\n",
+        {"multiple out of range",
+         header + good + good + "1,DLT,01 02 03 04 05 + 06 07,26001,,100,,,\r\n",
          "line 4: the multiple must be 1 to 99"},
         {"extra not a yes or no", header + "1,DLT,01 02 03 04 05 + 06 07,26001,,1,maybe,,\r\n",
          "line 2: extra must be 1 or 0"},
@@ -459,8 +471,9 @@ TEST_F(TicketCheckTest, ACompoundTicketWorkedByHand) {
     // 2 bets), those that miss one hit are 3+2 (五等奖, 4 bets). 26095: three
     // front hits 08 10 14 in 3 bets, 3+0 (七等奖). 26094 (14 33) and 26092 (33) win nothing.
     ASSERT_EQ(r.wins.size(), 3u);
-    EXPECT_EQ(WinLine(r.wins[0]),
-              Gbk("26093 大乐透 #2 08 10 14 22 26 33 + 03 10 三等奖 2注×1倍 每注5000元 合计10000元"));
+    EXPECT_EQ(
+        WinLine(r.wins[0]),
+        Gbk("26093 大乐透 #2 08 10 14 22 26 33 + 03 10 三等奖 2注×1倍 每注5000元 合计10000元"));
     EXPECT_EQ(WinLine(r.wins[1]),
               Gbk("26093 大乐透 #2 08 10 14 22 26 33 + 03 10 五等奖 4注×1倍 每注150元 合计600元"));
     EXPECT_EQ(WinLine(r.wins[2]),
@@ -506,8 +519,8 @@ TEST_F(TicketCheckTest, LedgerByGameAndMonthWorkedByHand) {
     EXPECT_EQ(months[1].won, 13735);
     // Nothing stored in the range: nothing spent.
     CLedger empty;
-    ASSERT_TRUE(BuildLedger({Entry(GameCode::DLT, "01 02 03 04 05 + 06 07", "27001")}, book,
-                            empty, error));
+    ASSERT_TRUE(
+        BuildLedger({Entry(GameCode::DLT, "01 02 03 04 05 + 06 07", "27001")}, book, empty, error));
     EXPECT_EQ(LedgerText(empty, LedgerBy::Game, std::nullopt),
               "all all bets=0 spent=0 fixed=0 floating=0 net=0 return=-\n");
 }
@@ -521,13 +534,14 @@ TEST_F(TicketCheckTest, AnUpdateTellsTheWinsOnItsNewDrawsOnly) {
     CNewDrawWatch watch(m_db);
     ImportDlt(2, 5);
     Import3d();
-    EXPECT_EQ(NewWinsMessage(watch.NewWins()),
-              Gbk("我的号码中奖：\r\n"
-                  "26093 大乐透 #2 08 10 14 22 26 33 + 03 10 三等奖 2注×1倍 每注5000元 合计10000元\r\n"
-                  "26093 大乐透 #2 08 10 14 22 26 33 + 03 10 五等奖 4注×1倍 每注150元 合计600元\r\n"
-                  "26095 大乐透 #1 04 06 08 10 14 + 04 05 追加 一等奖 1注×2倍 浮动奖\r\n"
-                  "26095 大乐透 #2 08 10 14 22 26 33 + 03 10 七等奖 3注×1倍 每注5元 合计15元\r\n"
-                  "2026223 福彩3D #3 9,4,8 直选 1注×3倍 每注1040元 合计3120元"));
+    EXPECT_EQ(
+        NewWinsMessage(watch.NewWins()),
+        Gbk("我的号码中奖：\r\n"
+            "26093 大乐透 #2 08 10 14 22 26 33 + 03 10 三等奖 2注×1倍 每注5000元 合计10000元\r\n"
+            "26093 大乐透 #2 08 10 14 22 26 33 + 03 10 五等奖 4注×1倍 每注150元 合计600元\r\n"
+            "26095 大乐透 #1 04 06 08 10 14 + 04 05 追加 一等奖 1注×2倍 浮动奖\r\n"
+            "26095 大乐透 #2 08 10 14 22 26 33 + 03 10 七等奖 3注×1倍 每注5元 合计15元\r\n"
+            "2026223 福彩3D #3 9,4,8 直选 1注×3倍 每注1040元 合计3120元"));
     EXPECT_EQ(NewWinsMessage({}), "");
 }
 
@@ -541,7 +555,7 @@ TEST_F(TicketCheckTest, NoTicketTableNothingToWatch) {
 // --- The ledger picture ----------------------------------------------------------
 
 TEST(LedgerPicture, AxisStepsAndRunningTotals) {
-    const std::pair<int64_t, int64_t> steps[] = {{0, 1},       {5, 1},       {6, 2},
+    const std::pair<int64_t, int64_t> steps[] = {{0, 1},        {5, 1},        {6, 2},
                                                  {10615, 5000}, {25000, 5000}, {25001, 10000}};
     for (const auto& [high, step] : steps) EXPECT_EQ(kestova::LedgerAxisStep(high), step) << high;
 
@@ -553,8 +567,8 @@ TEST(LedgerPicture, AxisStepsAndRunningTotals) {
     // climbs to 10615, the spent one to 66.
     EXPECT_NE(ops.find("pen #0000FF 2\nline 74 376 774 150\n"), std::string::npos) << ops;
     EXPECT_NE(ops.find("pen #FF0000 2\nline 74 376 774 375\n"), std::string::npos) << ops;
-    for (const char* label : {"text 64 369 0\n", "text 46 262 5000\n", "text 40 49 15000\n",
-                              "2026-07\n", "2026-08\n"})
+    for (const char* label :
+         {"text 64 369 0\n", "text 46 262 5000\n", "text 40 49 15000\n", "2026-07\n", "2026-08\n"})
         EXPECT_NE(ops.find(label), std::string::npos) << label << "\n" << ops;
 
     canvas.Clear();

@@ -69,8 +69,7 @@ int CountTickets() {
     sqlite3_open("./DLT.db", &db);
     sqlite3_stmt* stmt = nullptr;
     int n = -1;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM MyTickets", -1, &stmt, nullptr) ==
-            SQLITE_OK &&
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM MyTickets", -1, &stmt, nullptr) == SQLITE_OK &&
         sqlite3_step(stmt) == SQLITE_ROW)
         n = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
@@ -168,8 +167,7 @@ void TestTicketsDlg::resultsExportAsCsv() {
     QTest::mouseClick(m_dlg->Button(CTrendDlg::IDC_COUNT_NUMBERS), Qt::LeftButton);
 
     CFileDialog::SetNextFileName(QDir::current().absoluteFilePath("rows.csv"));
-    const QStringList entries =
-        MenuEntries(Results()->viewport(), QPoint(20, 10), U("导出CSV…"));
+    const QStringList entries = MenuEntries(Results()->viewport(), QPoint(20, 10), U("导出CSV…"));
     QVERIFY(entries.contains(U("导出CSV…")));
     QCOMPARE(CFileDialog::TakeCaptions(), QStringList{U("导出CSV")});
     // Rows reversed as the box showed them (TOP); the issue and date stay text.
@@ -261,9 +259,10 @@ void TestTicketsDlg::csvExportAndImport() {
     CFileDialog::SetNextFileName(out);
     tickets->OnExport();
     const std::string csv = testsupport::ReadFileBytes("out.csv");
-    QVERIFY(csv.rfind("\xEF\xBB\xBFid,game,ticket,first_issue,last_issue,multiple,extra,note,added\r\n"
-                      "1,DLT,[01 02] 03 04 05 06 + 07 08,26001,26001,2,1,,",
-                      0) == 0);
+    QVERIFY(
+        csv.rfind("\xEF\xBB\xBFid,game,ticket,first_issue,last_issue,multiple,extra,note,added\r\n"
+                  "1,DLT,[01 02] 03 04 05 06 + 07 08,26001,26001,2,1,,",
+                  0) == 0);
 
     // A bad row: its line named, nothing imported.
     testsupport::WriteFileBytes("bad.csv",
