@@ -214,7 +214,7 @@ private:
     QGroupBox* m_groupButtons = nullptr;
     CStatsDlg* m_statsDlg = nullptr;                // made on first use, a child of the window
     CPrizeHistoryDlg* m_prizeHistoryDlg = nullptr;  // the same
-    CTicketsDlg* m_ticketsDlg = nullptr;  // made on first use, a child of the window
+    CTicketsDlg* m_ticketsDlg = nullptr;            // made on first use, a child of the window
     std::string m_lastQueryRows;
     bool m_haveQueryRows = false;
 };
