@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -18,8 +19,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/csv.h"
 #include "common/gbk.h"
 #include "common/ini_file.h"
+#include "common/safe_write.h"
 #include "kestova/analysis/analysis.h"
 #include "kestova/analysis/read_draws.h"
 #include "kestova/app/edit_box.h"
@@ -30,16 +33,19 @@
 #include "kestova/app/report_viewer.h"
 #include "kestova/app/run_query.h"
 #include "kestova/app/stats_dlg.h"
+#include "kestova/app/tickets_dlg.h"
 #include "kestova/charts/chart.h"
 #include "kestova/controls/flat_button.h"
 #include "kestova/db/declared_parameters.h"
 #include "kestova/prizes/stored_draws.h"
 #include "kestova/render/qpainter_canvas.h"
+#include "kestova/tickets/ticket_check.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/downloader.h"
 #include "kestova/update/feed_client.h"
 #include "kestova/update/latest_draws.h"
 #include "qtwidgets/dialog_units.h"
+#include "qtwidgets/file_dialog.h"
 #include "qtwidgets/gbk_text.h"
 #include "qtwidgets/message_box.h"
 #include "qtwidgets/vector_icon.h"
@@ -60,6 +66,8 @@ const char* const kSettingNotSavedMessage =
 const char* const kStatsMenuText = "统计…";
 const char* const kPrizeHistoryMenuText = "中奖历史…";
 const char* const kNoChartText = "无走势图";
+const char* const kExportCsvMenuText = "导出CSV…";
+const char* const kTicketsMenuText = "我的号码…";
 
 // Height of a closed combo box; the dialog units of a combo box give the
 // height with its list dropped down.
@@ -207,8 +215,13 @@ void CTrendDlg::CreateControls() {
         std::unique_ptr<QMenu> menu(m_editResults->createStandardContextMenu(pos));
         menu->setObjectName(QStringLiteral("menuResults"));
         menu->addSeparator();
+        QAction* exportCsv = menu->addAction(QString::fromUtf8(kExportCsvMenuText), this,
+                                             [this] { OnExportResultsCsv(); });
+        exportCsv->setEnabled(m_haveQueryRows);
+        menu->addSeparator();
         menu->addAction(QString::fromUtf8(kPrizeHistoryMenuText), this,
                         [this] { OnShowPrizeHistory(); });
+        menu->addAction(QString::fromUtf8(kTicketsMenuText), this, [this] { OnShowTickets(); });
         menu->addAction(QString::fromUtf8(kStatsMenuText), this, [this] { OnShowStats(); });
         menu->exec(m_editResults->viewport()->mapToGlobal(pos));
     });
@@ -359,6 +372,7 @@ void CTrendDlg::contextMenuEvent(QContextMenuEvent* event) {
     menu.setObjectName(QStringLiteral("menuChart"));
     menu.addAction(QString::fromUtf8(kPrizeHistoryMenuText), this,
                    [this] { OnShowPrizeHistory(); });
+    menu.addAction(QString::fromUtf8(kTicketsMenuText), this, [this] { OnShowTickets(); });
     menu.addAction(QString::fromUtf8(kStatsMenuText), this, [this] { OnShowStats(); });
     menu.exec(event->globalPos());
 }
@@ -482,6 +496,8 @@ void CTrendDlg::OnButtonQuery() {
     std::vector<DbParam> params;
     if (!AskDeclaredParameters(sql, params)) return;  // cancelled: nothing runs
     RunQuery(m_state, sql, params);
+    m_lastQueryRows = m_state.m_strResults;
+    m_haveQueryRows = true;
     PushMembers();
     DrawChart();
     m_editResults->setFocus();
@@ -593,6 +609,11 @@ void CTrendDlg::BeginUpdate() {
         m_greyed.emplace_back(button, button->isEnabled());
         button->setEnabled(false);
     }
+    // The tickets window works on the same database: no change of it meanwhile.
+    if (m_ticketsDlg) {
+        m_greyed.emplace_back(m_ticketsDlg, m_ticketsDlg->isEnabled());
+        m_ticketsDlg->setEnabled(false);
+    }
     m_editSql->setReadOnly(true);
     m_editResults->setReadOnly(true);
     CFlatButton* stop = m_buttons.at(IDC_STOP);
@@ -623,6 +644,7 @@ void CTrendDlg::OnUpdateGame(GameCode game) {
     if (m_updating) return;
     BeginUpdate();
     CWindowQueryMirror mirror(m_state);
+    tickets::CNewDrawWatch ticketWatch(m_state.m_database);
     const auto failures = UpdateGameDraws({m_state.m_database, *m_downloader, *this, *this, &mirror,
                                            m_folder, m_feedClient, m_feedOptions},
                                           game);
@@ -631,12 +653,15 @@ void CTrendDlg::OnUpdateGame(GameCode game) {
     // The game's own button pressed without a source to fetch from says why.
     const std::string message = DownloadFailureMessage(failures, true);
     if (!message.empty() && !closing) ShowMessage(message);
+    // A window that closes after a stopped update tells nothing more.
+    if (!closing) ShowTicketWins(ticketWatch);
 }
 
 void CTrendDlg::OnUpdateAll() {
     if (m_updating) return;
     BeginUpdate();
     CWindowQueryMirror mirror(m_state);
+    tickets::CNewDrawWatch ticketWatch(m_state.m_database);
     const auto failures = UpdateAllDraws({m_state.m_database, *m_downloader, *this, *this, &mirror,
                                           m_folder, m_feedClient, m_feedOptions});
     const bool closing = m_closeAfterUpdate;
@@ -644,6 +669,25 @@ void CTrendDlg::OnUpdateAll() {
     // Failures name the games without a source too; a hole left alone is said as well.
     const std::string message = DownloadFailureMessage(failures, AnyDownloadFailed(failures));
     if (!message.empty() && !closing) ShowMessage(message);
+    if (!closing) ShowTicketWins(ticketWatch);
+}
+
+// One message with what the stored tickets won on the new draws; none when
+// nothing was won. An open tickets window follows the new draws.
+void CTrendDlg::ShowTicketWins(tickets::CNewDrawWatch& watch) {
+    const std::string wins = tickets::NewWinsMessage(watch.NewWins());
+    if (m_ticketsDlg && m_ticketsDlg->isVisible()) m_ticketsDlg->Refresh();
+    if (!wins.empty()) ShowMessage(wins);
+}
+
+void CTrendDlg::OnShowTickets() {
+    if (m_updating) return;
+    if (!m_ticketsDlg) m_ticketsDlg = new CTicketsDlg(m_state.m_database, this);
+    m_ticketsDlg->SetDefaultGame(GameOfSqlBox(GetSqlBoxText()));
+    m_ticketsDlg->Refresh();
+    m_ticketsDlg->show();
+    m_ticketsDlg->raise();
+    m_ticketsDlg->activateWindow();
 }
 
 void CTrendDlg::OnShowLatestDraws() {
@@ -651,6 +695,17 @@ void CTrendDlg::OnShowLatestDraws() {
     CWindowQueryMirror mirror(m_state);
     SetResultsBoxText(LatestDrawsText(m_state.m_database, *m_clock, *this, &mirror));
     ShowNoChart();
+}
+
+void CTrendDlg::OnExportResultsCsv() {
+    const QString path = qtwidgets::CFileDialog::GetSaveFileName(
+        this, QString::fromUtf8("导出CSV"), QStringLiteral("results.csv"),
+        QString::fromUtf8("CSV 文件 (*.csv)"));
+    if (path.isEmpty()) return;
+    std::string error;
+    if (!common::ReplaceFileContents(QFile::encodeName(path).toStdString(),
+                                     common::ResultsTextCsv(m_lastQueryRows), &error))
+        ShowMessage(common::Gbk("无法写入 ") + QStringToGbk(path) + " (" + error + ")");
 }
 
 void CTrendDlg::OnShowStats() {

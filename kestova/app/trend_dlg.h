@@ -30,10 +30,14 @@ class CEditBox;
 class CFlatButton;
 class CPrizeHistoryDlg;
 class CStatsDlg;
+class CTicketsDlg;
 class IClock;
 class IDownloader;
 class IFeedClient;
 class IProgramLauncher;
+namespace tickets {
+class CNewDrawWatch;
+}
 
 class CTrendDlg : public qtwidgets::CDialogWindow, public ITrendHost, public IProgress {
     Q_OBJECT
@@ -131,6 +135,14 @@ public:
     // "统计…" of the context menus of the chart area and the results box: the
     // statistics window of the game the SQL box names, over its whole history.
     void OnShowStats();
+    // "我的号码…" of the context menus: the window of the stored tickets.
+    void OnShowTickets();
+    CTicketsDlg* TicketsDialog() const { return m_ticketsDlg; }
+    // "导出CSV…" of the results box's context menu: the rows of the last query
+    // as a CSV file, asked for by name.
+    void OnExportResultsCsv();
+    // The results text the last 查询 gave, for its export.
+    const std::string& LastQueryRows() const { return m_lastQueryRows; }
     CStatsDlg* StatsDialog() const { return m_statsDlg; }
     // "中奖历史…" of the same menus: the prize history window of that game.
     void OnShowPrizeHistory();
@@ -163,6 +175,7 @@ private:
     // 停止 greyed, the pump taking input for 停止, Esc and the close box.
     void BeginUpdate();
     void EndUpdate();
+    void ShowTicketWins(tickets::CNewDrawWatch& watch);
 
     CTrendState m_state;
     // The current folder: Kestova keeps every file where it was started.
@@ -201,6 +214,9 @@ private:
     QGroupBox* m_groupButtons = nullptr;
     CStatsDlg* m_statsDlg = nullptr;                // made on first use, a child of the window
     CPrizeHistoryDlg* m_prizeHistoryDlg = nullptr;  // the same
+    CTicketsDlg* m_ticketsDlg = nullptr;            // made on first use, a child of the window
+    std::string m_lastQueryRows;
+    bool m_haveQueryRows = false;
 };
 
 }  // namespace kestova

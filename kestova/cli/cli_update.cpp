@@ -12,6 +12,7 @@
 #include "kestova/cli/cli_feedback.h"
 #include "kestova/cli/cli_output.h"
 #include "kestova/cli/commands.h"
+#include "kestova/tickets/ticket_check.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/feed_client.h"
 #include "kestova/update/latest_draws.h"
@@ -69,6 +70,7 @@ int RunUpdate(const std::vector<std::string>& arguments) {
 
     CCurlDownloader downloader;
     CCurlFeedClient feedClient;
+    tickets::CNewDrawWatch ticketWatch(db);
     std::vector<DownloadFailure> failures =
         game ? UpdateGameDraws({db, downloader, progress, messages, nullptr, CWorkingFolder(),
                                 &feedClient, options},
@@ -89,6 +91,9 @@ int RunUpdate(const std::vector<std::string>& arguments) {
         if (!f.url.empty()) std::cerr << " (" << common::GbkToUtf8(f.url) << ")";
         std::cerr << ": " << f.error << "\n";
     }
+    // What the stored tickets won on the new draws, as the window tells it.
+    const std::string wins = tickets::NewWinsMessage(ticketWatch.NewWins());
+    if (!wins.empty()) WriteStdout(ResultsForStdout(wins + "\r\n"));
     // A statement of an import that failed (shown on stderr) left draws
     // unstored: 1. Otherwise a failed download or feed: its own status, so
     // that a script can tell a stale history from a current one. A hole the
@@ -153,7 +158,8 @@ const CCommandRegistrar kUpdate(
     {"update", "update [GAME|all] [--pages N]",
      "fetch the new draws of all games (or of GAME) from the draw-file site of BaseUrl or "
      "from the operators' feeds (at most N pages of a feed, default 10) and import them; "
-     "progress on stderr; exit 3 when a download or feed failed",
+     "progress on stderr; exit 3 when a download or feed failed; what the stored tickets "
+     "won on the new draws on stdout, one line a win",
      RunUpdate});
 const CCommandRegistrar kFeed(
     {"feed", "feed GAME [--pages N]",

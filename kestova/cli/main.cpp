@@ -41,12 +41,14 @@ bool ReadInput(const std::string& path, std::string& text) {
 
 namespace {
 
+// The help is written in one piece through WriteStdout, which keeps the
+// reason of a failed write (a full disk) for FinishStdout to report.
 void PrintHelp() {
+    std::ostringstream out;
     std::vector<Command> commands = Commands();
     std::sort(commands.begin(), commands.end(),
               [](const Command& a, const Command& b) { return a.name < b.name; });
-    std::cout
-        << "Usage: kestova-cli [--dir DIR] [--raw] COMMAND [ARGS]\n"
+    out << "Usage: kestova-cli [--dir DIR] [--raw] COMMAND [ARGS]\n"
            "The draw history, queries, charts and analyses of Kestova, without a window.\n"
            "Texts are read and printed in UTF-8; every text printed ends its lines with LF.\n"
            "File arguments are relative to the current folder, also with --dir.\n"
@@ -59,18 +61,19 @@ void PrintHelp() {
            "Commands:\n";
     for (const Command& c : commands) {
         std::string usage = c.usage;
-        std::cout << "  " << usage;
+        out << "  " << usage;
         if (usage.size() < 38)
-            std::cout << std::string(38 - usage.size(), ' ');
+            out << std::string(38 - usage.size(), ' ');
         else
-            std::cout << "\n" << std::string(40, ' ');
-        std::cout << c.summary << "\n";
+            out << "\n" << std::string(40, ' ');
+        out << c.summary << "\n";
     }
-    std::cout << "\nExit status:\n"
-                 "  0  done\n"
-                 "  1  failed (an import statement or the output failed, a file was unreadable)\n"
-                 "  2  wrong use\n"
-                 "  3  update, feed: a download or feed failed; the history may be out of date\n";
+    out << "\nExit status:\n"
+           "  0  done\n"
+           "  1  failed (an import statement or the output failed, a file was unreadable)\n"
+           "  2  wrong use\n"
+           "  3  update, feed: a download or feed failed; the history may be out of date\n";
+    WriteStdout(out.str());
 }
 
 }  // namespace
@@ -110,8 +113,13 @@ int main(int argc, char** argv) {
     for (const Command& c : Commands()) {
         if (c.name != name) continue;
         if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
-            std::cout << "Usage: kestova-cli [--dir DIR] [--raw] " << c.usage << "\n"
-                      << c.summary << "\n";
+            // A summary of several lines is indented for the list of --help.
+            std::string summary = c.summary;
+            const std::string listIndent = "\n" + std::string(40, ' ');
+            for (size_t at; (at = summary.find(listIndent)) != std::string::npos;)
+                summary.replace(at, listIndent.size(), "\n  ");
+            WriteStdout("Usage: kestova-cli [--dir DIR] [--raw] " + c.usage + "\n" + summary +
+                        "\n");
             return FinishStdout(0);
         }
         RememberStartFolder();

@@ -560,6 +560,22 @@ bool CAdoDatabase::RunControl(const char* sql) {
     return false;
 }
 
+bool CAdoDatabase::HasTable(const std::string& name) {
+    if (!m_impl->db) return false;
+    sqlite3_stmt* stmt = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(m_impl->db,
+                           "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
+                           "COLLATE NOCASE",
+                           -1, &stmt, nullptr) == SQLITE_OK) {
+        const std::string utf8 = common::GbkToUtf8(name);
+        sqlite3_bind_text(stmt, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        found = sqlite3_step(stmt) == SQLITE_ROW;
+    }
+    sqlite3_finalize(stmt);
+    return found;
+}
+
 bool CAdoDatabase::Checkpoint() {
     Impl& d = *m_impl;
     if (!d.db || d.readOnly) return false;

@@ -78,6 +78,9 @@ public:
     // so that it takes no room until the next change. False when some of it
     // could not be folded (another reader, a full disk); the next try goes on.
     bool Checkpoint();
+    // Whether the database holds a table of this name (any letter case); false
+    // when it is closed or its schema cannot be read.
+    bool HasTable(const std::string& name);
 
 private:
     bool RunControl(const char* sql);  // BEGIN, COMMIT: outside the statement cache

@@ -104,7 +104,8 @@ private slots:
         auto* sql = m_dlg->findChild<kestova::CEditBox*>("edit1001");
         sql->SetTextGbk("select * from 3d");
         const QStringList chart = PickEntry(m_dlg.get(), QPoint(200, 300));
-        QCOMPARE(chart, QStringList({kEntry, QString::fromUtf8("统计…")}));
+        QCOMPARE(chart,
+                 QStringList({kEntry, QString::fromUtf8("我的号码…"), QString::fromUtf8("统计…")}));
         CPrizeHistoryDlg* history = m_dlg->PrizeHistoryDialog();
         QVERIFY(history && history->isVisible() && !history->isModal());
         QCOMPARE(history->Game(), GameCode::D3);
