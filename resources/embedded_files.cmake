@@ -4,7 +4,7 @@
 # and the shipped draw history.
 #
 # Included by the top-level CMakeLists.txt, this file adds the generated source
-# to kestova_core. Run as a script (cmake -DSOURCE_DIR=.. -DOUTPUT=.. -P this
+# to kestova_base. Run as a script (cmake -DSOURCE_DIR=.. -DOUTPUT=.. -P this
 # file), it writes that source: one string literal per file, every byte as a
 # hex escape, so any bytes (GBK, CR LF) survive exactly.
 
@@ -14,7 +14,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(names schema.sql Kestova.ini ${draws})
   string(REPEAT "[0-9a-f]" 128 chunk)
   set(out "// Generated from resources/ by resources/embedded_files.cmake.\n")
-  string(APPEND out "#include \"kestova/setup/embedded_files.h\"\n\nnamespace kestova {\nnamespace {\n\n")
+  string(APPEND out "#include \"kestova/base/embedded_files.h\"\n\nnamespace kestova {\nnamespace {\n\n")
   set(table "")
   set(index 0)
   foreach(name ${names})
@@ -47,4 +47,4 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/resources/Kestova.ini ${KESTOVA_SHIPPED_DRAWS}
   COMMENT "Building the working-folder files into the core"
   VERBATIM)
-target_sources(kestova_core PRIVATE ${KESTOVA_EMBEDDED_SOURCE})
+target_sources(kestova_base PRIVATE ${KESTOVA_EMBEDDED_SOURCE})

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kestova/db/feedback.h"
+#include "kestova/base/feedback.h"
 
 namespace kestova {
 

@@ -13,8 +13,8 @@
 
 #include "kestova/analysis/report_output.h"
 #include "kestova/app/trend_state.h"
+#include "kestova/base/feedback.h"
 #include "kestova/db/ado_database.h"
-#include "kestova/db/feedback.h"
 #include "kestova/db/games.h"
 #include "kestova/db/working_folder.h"
 #include "kestova/update/feed_update.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kestova/base/feedback.h"
 #include "kestova/db/ado_database.h"
-#include "kestova/db/feedback.h"
 
 namespace kestova {
 

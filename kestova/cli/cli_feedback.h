@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "kestova/base/feedback.h"
 #include "kestova/db/ado_database.h"
-#include "kestova/db/feedback.h"
 
 namespace kestova::cli {
 

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "common/ascii_case.h"
-#include "kestova/setup/embedded_files.h"
+#include "kestova/base/embedded_files.h"
 
 namespace kestova {
 

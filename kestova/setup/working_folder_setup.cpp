@@ -18,11 +18,11 @@
 #include "common/gbk.h"
 #include "common/program_info.h"
 #include "common/safe_write.h"
+#include "kestova/base/embedded_files.h"
+#include "kestova/base/feedback.h"
 #include "kestova/db/ado_database.h"
-#include "kestova/db/feedback.h"
 #include "kestova/db/games.h"
 #include "kestova/db/working_folder.h"
-#include "kestova/setup/embedded_files.h"
 #include "kestova/update/draw_import.h"
 
 namespace kestova {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kestova/base/feedback.h"
 #include "kestova/db/ado_database.h"
-#include "kestova/db/feedback.h"
 #include "kestova/db/games.h"
 #include "kestova/db/query.h"
 

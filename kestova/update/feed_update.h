@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kestova/base/feedback.h"
 #include "kestova/db/ado_database.h"
-#include "kestova/db/feedback.h"
 #include "kestova/db/games.h"
 #include "kestova/db/query.h"
 #include "kestova/db/working_folder.h"

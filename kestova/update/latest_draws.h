@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "kestova/base/feedback.h"
 #include "kestova/db/ado_database.h"
-#include "kestova/db/feedback.h"
 #include "kestova/db/query.h"
 
 namespace kestova {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/gbk.h"
+#include "kestova/base/feedback.h"
 #include "kestova/db/ado_database.h"
-#include "kestova/db/feedback.h"
 #include "kestova/db/games.h"
 #include "kestova/update/draw_import.h"
 #include "tests/fuzz/fuzz_support.h"
