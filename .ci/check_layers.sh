@@ -22,24 +22,32 @@ kestova/cli: common kestova/base kestova/db kestova/analysis kestova/charts kest
 pellumo: common qtwidgets
 '
 
-bad=$(echo "$LAYERS" | while IFS=: read -r folder allowed; do
-    [ -n "$folder" ] || continue
-    for file in "$folder"/*.h "$folder"/*.cpp; do
-        [ -f "$file" ] || continue
-        grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | while IFS= read -r line; do
-            header=$(printf '%s\n' "$line" | sed 's/^[^"]*"\([^"]*\)".*/\1/')
-            case "$header" in */*) ;; *) continue ;; esac
-            target=${header%/*}
-            ok=0
-            for a in "$folder" $allowed; do
-                [ "$target" = "$a" ] && ok=1
-            done
-            if [ "$ok" -eq 0 ]; then
-                echo "$file:${line%%:*}: includes $header, above $folder" >&2
-                echo x
-            fi
-        done
-    done
-done | wc -l)
-[ "$bad" -eq 0 ] || exit 1
+# One awk run reads the table and every file: quick enough for each test run.
+files=$(echo "$LAYERS" | sed -n 's/^\([^:][^:]*\):.*/\1/p' | while read -r folder; do
+    ls "$folder"/*.h "$folder"/*.cpp 2>/dev/null || true
+done)
+# shellcheck disable=SC2086
+printf '%s\n' "$LAYERS" | awk -v layers=1 '
+    FNR == 1 && NR != 1 { layers = 0 }
+    layers {
+        if (split($0, part, ":") < 2) next
+        allowed[part[1]] = part[1] " " part[2] " "
+        next
+    }
+    /^[ \t]*#[ \t]*include[ \t]*"/ {
+        header = $0
+        sub(/^[^"]*"/, "", header)
+        sub(/".*/, "", header)
+        if (header !~ /\//) next
+        target = header
+        sub(/\/[^\/]*$/, "", target)
+        folder = FILENAME
+        sub(/\/[^\/]*$/, "", folder)
+        if (index(allowed[folder], " " target " ") == 0 && index(allowed[folder], target " ") != 1) {
+            printf "%s:%d: includes %s, above %s\n", FILENAME, FNR, header, folder > "/dev/stderr"
+            bad = 1
+        }
+    }
+    END { exit bad }
+' - $files || exit 1
 echo "layers: every include points downwards"

@@ -3,21 +3,56 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 
 namespace kestova {
 namespace {
 
-std::vector<StatsZone> DigitPositions(int count, int lastHigh) {
-    static const char* const kNames[] = {"P1", "P2", "P3", "P4", "P5", "P6", "P7"};
+// What players call the digit positions of a game with that many of them.
+const char* PositionLabel(int position, int count) {
     static const char* const kThree[] = {"百位", "十位", "个位"};
     static const char* const kFive[] = {"万位", "千位", "百位", "十位", "个位"};
     static const char* const kSeven[] = {"第一位", "第二位", "第三位", "第四位",
                                          "第五位", "第六位", "第七位"};
-    const char* const* labels = count == 3 ? kThree : count == 5 ? kFive : kSeven;
-    std::vector<StatsZone> zones;
-    for (int i = 0; i < count; ++i)
-        zones.push_back({kNames[i], i, 1, 0, i + 1 == count ? lastHigh : 9, labels[i], 9});
-    return zones;
+    if (count == 3) return kThree[position];
+    if (count == 5) return kFive[position];
+    if (count == 7) return kSeven[position];
+    return "";
+}
+
+// The figures' view of a game: each digit position a zone of its own ("P1"..),
+// each ball zone one zone; the per-draw indicators add up the front balls of a
+// ball game and every position of a digit game.
+StatsLayout LayoutOf(const GameInfo& game) {
+    static std::deque<std::string> positionNames;  // stable addresses for StatsZone::name
+    StatsLayout layout{game.game, {}, {}, 0, game.bigFrom, game.ruleIssue};
+    int positions = 0;
+    for (const GameZone& zone : game.zones)
+        if (zone.repeats) positions += static_cast<int>(zone.columns.size());
+    int position = 0;
+    for (const GameZone& zone : game.zones) {
+        const int firstSlot = static_cast<int>(layout.columns.size());
+        const int count = static_cast<int>(zone.columns.size());
+        const int legacyHigh = zone.legacyHigh ? zone.legacyHigh : zone.high;
+        if (zone.repeats) {
+            for (int i = 0; i < count; ++i) {
+                if (static_cast<size_t>(position) == positionNames.size())
+                    positionNames.push_back("P" + std::to_string(position + 1));
+                layout.zones.push_back({positionNames[static_cast<size_t>(position)].c_str(),
+                                        firstSlot + i, 1, zone.low, zone.high,
+                                        PositionLabel(position, positions), legacyHigh});
+                ++position;
+            }
+        } else {
+            layout.zones.push_back(
+                {zone.name, firstSlot, count, zone.low, zone.high, zone.label, legacyHigh});
+        }
+        layout.columns.insert(layout.columns.end(), zone.columns.begin(), zone.columns.end());
+    }
+    const GameZone& first = game.zones.front();
+    layout.indicatorSlots =
+        static_cast<int>(first.repeats ? layout.columns.size() : first.columns.size());
+    return layout;
 }
 
 // Adds in unsigned arithmetic: absurd stored values wrap instead of overflowing.
@@ -34,37 +69,13 @@ int StatsLayout::NumberCount() const {
 }
 
 const StatsLayout& StatsLayoutOf(GameCode game) {
-    static const StatsLayout kLayouts[] = {
-        {GameCode::DLT,
-         {"H1", "H2", "H3", "H4", "H5", "L1", "L2"},
-         {{"F", 0, 5, 1, 35, "前区", 35}, {"B", 5, 2, 1, 12, "后区", 12}},
-         5,
-         18},
-        {GameCode::SSQ,
-         {"H1", "H2", "H3", "H4", "H5", "H6", "L1"},
-         {{"F", 0, 6, 1, 33, "红球", 33}, {"B", 6, 1, 1, 16, "蓝球", 16}},
-         6,
-         17},
-        {GameCode::D3, {"H1", "H2", "H3"}, DigitPositions(3, 9), 3, 5},
-        {GameCode::P3, {"H1", "H2", "H3"}, DigitPositions(3, 9), 3, 5},
-        {GameCode::P5, {"H1", "H2", "H3", "H4", "H5"}, DigitPositions(5, 9), 5, 5},
-        {GameCode::T22X5, {"H1", "H2", "H3", "H4", "H5"}, {{"F", 0, 5, 1, 22, "号码", 22}}, 5, 12},
-        // The 2020 rule widened the last position from 0-9 to 0-14.
-        {GameCode::X7C,
-         {"H1", "H2", "H3", "H4", "H5", "H6", "H7"},
-         DigitPositions(7, 14),
-         7,
-         5,
-         20099},
-        {GameCode::L7C,
-         {"H1", "H2", "H3", "H4", "H5", "H6", "H7", "L1"},
-         {{"F", 0, 7, 1, 30, "基本号", 30}, {"B", 7, 1, 1, 30, "特别号", 30}},
-         7,
-         16},
-    };
-    for (const StatsLayout& layout : kLayouts)
-        if (layout.game == game) return layout;
-    return kLayouts[0];
+    static const std::vector<StatsLayout> layouts = [] {
+        std::vector<StatsLayout> all;
+        for (const GameInfo& g : Games()) all.push_back(LayoutOf(g));
+        return all;
+    }();
+    const GameInfo& info = Game(game);  // throws for a code without a game
+    return layouts[static_cast<size_t>(&info - Games().data())];
 }
 
 void DrawHistory::KeepNewest(size_t count) {

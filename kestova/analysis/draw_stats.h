@@ -42,6 +42,8 @@ struct StatsLayout {
     int NumberCount() const;
 };
 
+// The layout of a game, derived from its zones and big threshold in Games();
+// a code without a game throws std::invalid_argument.
 const StatsLayout& StatsLayoutOf(GameCode game);
 
 // A stored value that is null (or no integer) in a draw's slot.

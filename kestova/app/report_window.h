@@ -20,7 +20,6 @@ public:
     // with the reason in the box, when the file cannot be read.
     bool Load(const std::string& path);
     const std::string& Path() const { return m_path; }
-    QPlainTextEdit* TextBox() const { return m_text; }
 
 private:
     QPlainTextEdit* m_text;

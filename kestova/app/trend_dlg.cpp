@@ -75,6 +75,24 @@ constexpr int kComboClosedHeight = 20;
 // Left edge of the control column in dialog units: the chart area lies left of it.
 constexpr int kChartAreaRightDlu = 465;
 
+// The update buttons of the games (captions from the game table), in tab
+// order, with their places in dialog units.
+struct UpdateButton {
+    int id;
+    GameCode game;
+    int x, y;
+};
+const UpdateButton kUpdateButtons[] = {
+    {CTrendDlg::IDC_UPDATE_DLT, GameCode::DLT, 468, 96},
+    {CTrendDlg::IDC_UPDATE_7XC, GameCode::X7C, 503, 96},
+    {CTrendDlg::IDC_UPDATE_T22X5, GameCode::T22X5, 538, 96},
+    {CTrendDlg::IDC_UPDATE_P5, GameCode::P5, 573, 96},
+    {CTrendDlg::IDC_UPDATE_SSQ, GameCode::SSQ, 468, 108},
+    {CTrendDlg::IDC_UPDATE_7LC, GameCode::L7C, 503, 108},
+    {CTrendDlg::IDC_UPDATE_3D, GameCode::D3, 538, 108},
+    {CTrendDlg::IDC_UPDATE_P3, GameCode::P3, 608, 96},
+};
+
 std::string FormatInt(long value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%ld", value);
@@ -173,14 +191,8 @@ void CTrendDlg::CreateControls() {
     m_labelRecordCount->setGeometry(DialogRect(644, 110, 21, 10));
     m_labelRecordCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    add(AddButton(IDC_UPDATE_DLT, "更新DLT", 468, 96, 34, 12));
-    add(AddButton(IDC_UPDATE_7XC, "更新七星", 503, 96, 34, 12));
-    add(AddButton(IDC_UPDATE_T22X5, "更新22/5", 538, 96, 34, 12));
-    add(AddButton(IDC_UPDATE_P5, "更新排五", 573, 96, 34, 12));
-    add(AddButton(IDC_UPDATE_SSQ, "更新SSQ", 468, 108, 34, 12));
-    add(AddButton(IDC_UPDATE_7LC, "更新七乐", 503, 108, 34, 12));
-    add(AddButton(IDC_UPDATE_3D, "更新3D", 538, 108, 34, 12));
-    add(AddButton(IDC_UPDATE_P3, "更新排三", 608, 96, 34, 12));
+    for (const UpdateButton& b : kUpdateButtons)
+        add(AddButton(b.id, Game(b.game).buttonCaption, b.x, b.y, 34, 12));
     add(AddButton(IDC_UPDATE_ALL, "更新全部", 573, 108, 34, 12));
 
     m_editResults = new CEditBox(this);
@@ -237,14 +249,8 @@ void CTrendDlg::CreateControls() {
     onClick(IDC_ANALYSE, [this] { OnAnalyse(); });
     onClick(IDC_BACK_AREA_INDEX, [this] { OnBackAreaIndex(); });
     onClick(IDC_UPDATE_ALL, [this] { OnUpdateAll(); });
-    onClick(IDC_UPDATE_DLT, [this] { OnUpdateGame(GameCode::DLT); });
-    onClick(IDC_UPDATE_SSQ, [this] { OnUpdateGame(GameCode::SSQ); });
-    onClick(IDC_UPDATE_3D, [this] { OnUpdateGame(GameCode::D3); });
-    onClick(IDC_UPDATE_P3, [this] { OnUpdateGame(GameCode::P3); });
-    onClick(IDC_UPDATE_P5, [this] { OnUpdateGame(GameCode::P5); });
-    onClick(IDC_UPDATE_T22X5, [this] { OnUpdateGame(GameCode::T22X5); });
-    onClick(IDC_UPDATE_7XC, [this] { OnUpdateGame(GameCode::X7C); });
-    onClick(IDC_UPDATE_7LC, [this] { OnUpdateGame(GameCode::L7C); });
+    for (const UpdateButton& b : kUpdateButtons)
+        onClick(b.id, [this, game = b.game] { OnUpdateGame(game); });
     onClick(IDC_LATEST_DRAWS, [this] { OnShowLatestDraws(); });
     onClick(IDC_STOP, [this] { m_stopRequested = true; });
 

@@ -8,40 +8,14 @@
 namespace kestova {
 
 GameCode GameOfSqlBox(const std::string& sqlBoxText) {
-    // The order matters: the first code found decides, so "SSQ" wins over "P5"
-    // and "3D" over "P5", and the games without a chart win over all.
-    struct Rule {
-        const char* code;
-        GameCode game;
-    };
-    static const Rule kRules[] = {
-        {"7XC", GameCode::X7C}, {"7LC", GameCode::L7C}, {"T22X5", GameCode::T22X5},
-        {"SSQ", GameCode::SSQ}, {"3D", GameCode::D3},   {"P3", GameCode::P3},
-        {"P5", GameCode::P5},
-    };
     const std::string upper = common::UpperAscii(sqlBoxText);
-    for (const Rule& rule : kRules)
-        if (common::ContainsGbk(upper, rule.code)) return rule.game;
+    for (GameCode game : SqlBoxSearchOrder())
+        if (common::ContainsGbk(upper, Game(game).code)) return game;
     return GameCode::DLT;
 }
 
 ChartKind ChooseChart(const std::string& sqlBoxText) {
-    switch (GameOfSqlBox(sqlBoxText)) {
-        case GameCode::DLT:
-            return ChartKind::SuperLotto;
-        case GameCode::SSQ:
-            return ChartKind::DoubleColorBall;
-        case GameCode::D3:
-        case GameCode::P3:
-            return ChartKind::Digit3;
-        case GameCode::P5:
-            return ChartKind::Digit5;
-        case GameCode::T22X5:
-        case GameCode::X7C:
-        case GameCode::L7C:
-            break;
-    }
-    return ChartKind::None;
+    return Game(GameOfSqlBox(sqlBoxText)).chart;
 }
 
 const char* ChartKindName(ChartKind kind) {

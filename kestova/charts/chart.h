@@ -12,18 +12,16 @@
 
 namespace kestova {
 
-enum class ChartKind { None, SuperLotto, DoubleColorBall, Digit3, Digit5 };
-
 struct ChartRect {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// The game that the SQL box's text names: the first code found, in this order,
-// of 7XC, 7LC, T22X5, SSQ, 3D, P3 and P5 in the upper-cased text; DLT when it
-// names none of them.
+// The game that the SQL box's text names: the first code found in the
+// upper-cased text, in SqlBoxSearchOrder (7XC, 7LC, T22X5, SSQ, 3D, P3, P5,
+// DLT); DLT when it names none of them.
 GameCode GameOfSqlBox(const std::string& sqlBoxText);
 
-// The chart that the SQL box's text selects: the chart of GameOfSqlBox.
+// The chart that the SQL box's text selects: the chart of GameOfSqlBox's game.
 ChartKind ChooseChart(const std::string& sqlBoxText);
 
 // A short English name of the kind, for messages ("Super Lotto").

@@ -118,8 +118,12 @@ int RunChart(const std::vector<std::string>& args) {
         std::cout << ChartKindName(kind) << " chart, " << width << "x" << height << ": " << outPath
                   << "\n";
     else
-        std::cout << "No chart for this game (7XC, 7LC, T22X5): " << outPath
-                  << " shows the empty window background\n";
+        std::cout << "No chart for this game ("
+                  << GameCodeList(
+                         GamesWhere([](const GameInfo& g) { return g.chart == ChartKind::None; },
+                                    &SqlBoxSearchOrder()),
+                         ", ")
+                  << "): " << outPath << " shows the empty window background\n";
     return 0;
 #else
     std::cerr

@@ -184,12 +184,12 @@ int RunQueryCommand(const std::vector<std::string>& args) {
 
 int RunImport(const std::vector<std::string>& args) {
     if (args.empty())
-        return UsageError("import: which game? (DLT, SSQ, 3D, P3, P5, T22X5, 7XC or 7LC)");
+        return UsageError("import: which game? (" + GameCodeList(GamesWhere(nullptr)) + ")");
     if (args.size() > 2) return UsageError("import: too many arguments");
     std::optional<GameCode> game = ParseGameCode(args[0]);
     if (!game)
-        return UsageError("import: unknown game '" + args[0] +
-                          "' (DLT, SSQ, 3D, P3, P5, T22X5, 7XC or 7LC)");
+        return UsageError("import: unknown game '" + args[0] + "' (" +
+                          GameCodeList(GamesWhere(nullptr)) + ")");
     const std::string path = args.size() == 2 ? ArgumentPath(args[1]) : DrawFilePath(*game);
 
     CAdoDatabase db;

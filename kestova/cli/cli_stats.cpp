@@ -31,7 +31,7 @@ namespace kestova::cli {
 namespace {
 
 constexpr size_t kDefaultIndicatorDraws = 30;
-const char* const kGames = "DLT, SSQ, 3D, P3, P5, T22X5, 7XC or 7LC";
+std::string AllGames() { return GameCodeList(GamesWhere(nullptr)); }
 
 bool ParseCount(const std::string& text, size_t& count) {
     if (text.empty() || text.size() > 9) return false;
@@ -90,12 +90,13 @@ int ParseOptions(const std::string& command, const std::vector<std::string>& arg
             return UsageError(command + ": unexpected argument '" + a + "'");
         } else {
             const std::optional<GameCode> game = ParseGameCode(a);
-            if (!game) return UsageError(command + ": unknown game '" + a + "' (" + kGames + ")");
+            if (!game)
+                return UsageError(command + ": unknown game '" + a + "' (" + AllGames() + ")");
             options.game = *game;
             haveGame = true;
         }
     }
-    if (!haveGame) return UsageError(command + ": which game? (" + std::string(kGames) + ")");
+    if (!haveGame) return UsageError(command + ": which game? (" + AllGames() + ")");
     if (options.png.empty() && (options.width > 0 || options.plot > 0))
         return UsageError(command + ": --size and --plot go with --png FILE");
     return 0;

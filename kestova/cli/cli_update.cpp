@@ -59,8 +59,8 @@ int RunUpdate(const std::vector<std::string>& arguments) {
     if (common::UpperAscii(which) != "ALL") {
         game = ParseGameCode(which);
         if (!game)
-            return UsageError("unknown game '" + which +
-                              "' (DLT, SSQ, 3D, P3, P5, T22X5, 7XC, 7LC or all)");
+            return UsageError("unknown game '" + which + "' (" +
+                              GameCodeList(GamesWhere(nullptr), ", ") + " or all)");
     }
 
     CAdoDatabase db;
@@ -114,7 +114,11 @@ int RunFeed(const std::vector<std::string>& arguments) {
     if (args.size() != 1) return UsageError("feed takes one game");
     const std::optional<GameCode> game = ParseGameCode(args[0]);
     if (!game)
-        return UsageError("unknown game '" + args[0] + "' (DLT, SSQ, 3D, P3, P5, 7XC or 7LC)");
+        return UsageError("unknown game '" + args[0] + "' (" +
+                          GameCodeList(GamesWhere([](const GameInfo& g) {
+                              return g.feedOperator != FeedOperator::None;
+                          })) +
+                          ")");
     if (!FeedGame(*game))
         return UsageError(std::string(Game(*game).code) + " has no national feed");
 

@@ -338,7 +338,7 @@ std::vector<DownloadFailure> UpdateAllDraws(const CUpdateContext& update) {
         // A stop leaves the games not yet fetched as they are; those fetched
         // are imported below, so that draw file and table stay in step.
         if (update.progress.StopRequested() ||
-            !FetchFromSource(update, feeds, baseUrl, game, std::to_string(place) + "/8", pending,
+            !FetchFromSource(update, feeds, baseUrl, game, std::to_string(place) + "/" + std::to_string(DownloadOrder().size()), pending,
                              failures))
             ended.insert(game);
     }

@@ -84,8 +84,8 @@ struct CUpdateContext {
 };
 
 // The work of button 1012 (between disabling and enabling "重载", which the
-// window does): fetches the eight files in the download order with the caption
-// "i/8 正在下载 <file>", then imports the eight games in the import order, then
+// window does): fetches every game's files in the download order with the caption
+// "i/N 正在下载 <file>" (N the count of games), then imports every game in the import order, then
 // puts the caption back. A game whose feed fails is not imported: its draw
 // file and table stay as they were. After each import the game's draw file
 // holds every draw of its table. An unreadable Kestova.ini updates nothing.

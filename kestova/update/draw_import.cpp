@@ -44,8 +44,8 @@ std::string InsertStatement(const GameInfo& info) {
         columns += (columns.empty() ? "" : ",") + std::string(column);
         marks += marks.empty() ? "?" : ",?";
     }
-    if (info.game == GameCode::DLT) {
-        columns += ",T";
+    if (info.emptyTextColumn) {
+        columns += std::string(",") + info.emptyTextColumn;
         marks += ",?";
     }
     return std::string("insert into ") + info.table + " (" + columns + ") values (" + marks + ")";
@@ -269,7 +269,7 @@ int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& pat
             params.push_back(i < 2 ? DbParam::Text(std::move(value))
                                    : DbParam::Number(std::move(value)));
         }
-        if (game == GameCode::DLT) params.push_back(DbParam::Text(""));
+        if (info.emptyTextColumn) params.push_back(DbParam::Text(""));
         // A refused row has been told; the import goes on. A
         // database that refuses every row (locked by another program after
         // the retries, read-only, full) has been shown once and stops this

@@ -305,26 +305,10 @@ struct Zone {
 };
 
 std::vector<Zone> Zones(GameCode game) {
-    switch (game) {
-        case GameCode::DLT:
-            return {{5, 1, 35, true}, {2, 1, 12, true}};
-        case GameCode::SSQ:
-            return {{6, 1, 33, true}, {1, 1, 16, true}};
-        case GameCode::D3:
-        case GameCode::P3:
-            return {{3, 0, 9, false}};
-        case GameCode::P5:
-            return {{5, 0, 9, false}};
-        case GameCode::X7C:
-            // Since the rule change of 2020 the seventh number is drawn from 0 to 14.
-            return {{6, 0, 9, false}, {1, 0, 14, false}};
-        case GameCode::L7C:
-            // The special number comes from the same drum as the seven basic ones.
-            return {{7, 1, 30, true}, {1, 1, 30, true}};
-        case GameCode::T22X5:
-            return {{5, 1, 22, true}};
-    }
-    return {};
+    std::vector<Zone> zones;
+    for (const GameZone& zone : Game(game).zones)
+        zones.push_back({zone.columns.size(), zone.low, zone.high, !zone.repeats});
+    return zones;
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -392,7 +376,7 @@ bool ReadNumbers(GameCode game, const std::vector<std::vector<std::string>>& zon
                     " belong";
             return false;
         }
-        if (game != GameCode::L7C) drum.clear();
+        if (!Game(game).oneDrum) drum.clear();
         int previous = -1;
         for (const std::string& token : tokens) {
             if (!AllDigits(token) || token.size() > 2) {
@@ -701,25 +685,10 @@ private:
 }  // namespace
 
 std::optional<FeedGameInfo> FeedGame(GameCode game) {
-    switch (game) {
-        case GameCode::DLT:
-            return FeedGameInfo{game, FeedOperator::Sports, "85", "", 5, 5};
-        case GameCode::P3:
-            return FeedGameInfo{game, FeedOperator::Sports, "35", "", 5, 5};
-        case GameCode::P5:
-            return FeedGameInfo{game, FeedOperator::Sports, "350133", "", 5, 5};
-        case GameCode::X7C:
-            return FeedGameInfo{game, FeedOperator::Sports, "04", "", 5, 5};
-        case GameCode::SSQ:
-            return FeedGameInfo{game, FeedOperator::Welfare, "ssq", "ssq", 7, 5};
-        case GameCode::D3:
-            return FeedGameInfo{game, FeedOperator::Welfare, "3d", "fc3d", 7, 7};
-        case GameCode::L7C:
-            return FeedGameInfo{game, FeedOperator::Welfare, "qlc", "qlc", 7, 5};
-        case GameCode::T22X5:
-            return std::nullopt;
-    }
-    return std::nullopt;
+    const GameInfo& info = Game(game);
+    if (info.feedOperator == FeedOperator::None) return std::nullopt;
+    return FeedGameInfo{game,          info.feedOperator,    info.feedCode, info.feedPageName,
+                        info.feedIssueDigits, info.tableIssueDigits};
 }
 
 bool ParseFeedPage(GameCode game, std::string_view body, FeedPage& page, std::string& error,
@@ -796,16 +765,19 @@ std::string ServerText(std::string_view text, size_t maxBytes) {
 }
 
 std::string FeedDrawLine(GameCode game, const FeedDraw& draw) {
-    const bool balls = game == GameCode::DLT || game == GameCode::SSQ || game == GameCode::L7C ||
-                       game == GameCode::T22X5;
+    const GameInfo& info = Game(game);
+    const bool balls = !info.zones.front().repeats;
     std::string line = draw.issue + " " + draw.date;
     for (int number : draw.numbers) {
         char text[16];
         std::snprintf(text, sizeof text, balls ? " %02d" : " %d", number);
         line += text;
     }
-    // 3D's three further numbers are not in the feed; the shipped history holds 0 there.
-    if (game == GameCode::D3) line += " 0 0 0";
+    // Fields of the draw file the feed does not hold (3D's three further
+    // numbers): the shipped history holds 0 there.
+    int fed = 2;  // issue and date
+    for (const GameZone& zone : info.zones) fed += static_cast<int>(zone.columns.size());
+    for (int field = fed; field < info.fields; ++field) line += " 0";
     return line + "\n";
 }
 

@@ -12,10 +12,8 @@
 
 namespace kestova {
 
-enum class FeedOperator { Sports, Welfare };
-
-// A game's place in its operator's feed; none for 22选5, which is run by the
-// provinces and has no national feed.
+// A game's place in its operator's feed (from Games()); none for 22选5, which
+// is run by the provinces and has no national feed.
 struct FeedGameInfo {
     GameCode game;
     FeedOperator op;

@@ -1,12 +1,14 @@
-// The latest-draw table: fixed pieces of text around one query per game. Each
-// query lays out its own row (spacing and box characters come from the SQL text
-// functions), so the widths below and in the queries must agree byte for byte.
+// The latest-draw table: fixed pieces of text around one query per game (the
+// game table's latestSql). Each query lays out its own row (spacing and box
+// characters come from the SQL text functions), so the widths below and in the
+// queries must agree byte for byte.
 #include "kestova/update/latest_draws.h"
 
 #include <cstdio>
 #include <ctime>
 
 #include "common/gbk.h"
+#include "kestova/db/games.h"
 
 namespace kestova {
 
@@ -24,50 +26,8 @@ const char* const kHeading =
 
 const char* const kWeekdayNames[7] = {"日", "一", "二", "三", "四", "五", "六"};
 
-struct LatestRow {
-    const char* label;  // 8 bytes in GBK: a bar and the game's name
-    const char* sql;
-    const char* line;  // separator, or the closing line after the last row
-};
-
-const LatestRow kRows[8] = {
-    {"│大乐透",
-     "select top 1 ' '+format(rq,'mm.dd')+' "
-     "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format(h5,'"
-     "0#')+' + '+format(l1,'0#')+' '+format(l2,'0#'),' │' from dlt order by qs desc",
-     "├─────────┼────────────┤"},
-    {"│排列五",
-     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,h4,h5,'       "
-     "       │' from p5 order by qs desc",
-     "├─────────┼────────────┤"},
-    {"│排列三",
-     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,'             "
-     "     │' from p3 order by qs desc",
-     "├─────────┼────────────┤"},
-    {"│七星彩",
-     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,h4,h5,h6,h7,' "
-     "         │' from 7xc order by qs desc",
-     "├─────────┼────────────┤"},
-    {"│22选5 ",
-     "select top 1 ' '+format(rq,'mm.dd')+' "
-     "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format(h5,'"
-     "0#')+'          │' from t22x5 order by qs desc",
-     "├─────────┼────────────┤"},
-    {"│双色球",
-     "select top 1 ' '+format(rq,'mm.dd')+' "
-     "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format(h5,'"
-     "0#'),format(h6,'0#')+' + '+format(l1,'0#')+'  │' from ssq order by qs desc",
-     "├─────────┼────────────┤"},
-    {"│福彩3D",
-     "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1)+str(h2)+str(h3)+'   "
-     "                │' from 3d order by qs desc",
-     "├─────────┼────────────┤"},
-    {"│七乐彩",
-     "select top 1 ' '+format(rq,'mm.dd')+' "
-     "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format(h5,'"
-     "0#'),format(h6,'0#'),format(h7,'0#')+' +'+format(l1,'0#')+'│' from 7lc order by qs desc",
-     "└─────────┴────────────┘"},
-};
+const char* const kRowLine = "├─────────┼────────────┤";
+const char* const kLastLine = "└─────────┴────────────┘";
 
 }  // namespace
 
@@ -94,14 +54,16 @@ std::string LatestDrawsText(CAdoDatabase& db, IClock& clock, IMessageSink& messa
                                today.day, weekdayName.c_str());
     text.resize(length > 0 ? static_cast<size_t>(length) : 0);
 
-    for (const LatestRow& row : kRows) {
-        text += common::Gbk(row.label);
+    const std::vector<GameCode>& order = LatestDrawOrder();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const GameInfo& game = Game(order[i]);
+        text += common::Gbk(game.latestLabel);
         std::string rowText;
-        const CQueryResult result = QueryText(db, common::Gbk(row.sql), {}, rowText);
+        const CQueryResult result = QueryText(db, common::Gbk(game.latestSql), {}, rowText);
         if (!result.ok) messages.ShowMessage(result.errorText);
         if (observer) observer->OnStatement(result, rowText);
         text += rowText.empty() ? common::Gbk(kNoDrawRow) + "\r\n" : rowText;
-        text += common::Gbk(row.line);
+        text += common::Gbk(i + 1 < order.size() ? kRowLine : kLastLine);
         text += "\r\n";
     }
     return text;
