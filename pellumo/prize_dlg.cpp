@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
@@ -30,6 +29,7 @@
 #include "pellumo/listing_file_job.h"
 #include "pellumo/prize_rules.h"
 #include "qtwidgets/dialog_units.h"
+#include "qtwidgets/file_dialog.h"
 #include "qtwidgets/fonts.h"
 #include "qtwidgets/gbk_text.h"
 #include "qtwidgets/message_box.h"
@@ -419,7 +419,7 @@ void CPrizeDlg::OnQuery() {
 
 void CPrizeDlg::OnSaveAll() {
     if (!m_cutTicket || IsSaving()) return;
-    QString path = QFileDialog::getSaveFileName(
+    QString path = qtwidgets::CFileDialog::GetSaveFileName(
         this, QString::fromUtf8("保存全部结果"), QStringLiteral("DLT_ZJ.txt"),
         QString::fromUtf8("文本文件 (*.txt);;所有文件 (*)"));
     if (!path.isEmpty()) SaveListingTo(path);

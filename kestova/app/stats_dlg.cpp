@@ -2,7 +2,6 @@
 #include "kestova/app/stats_dlg.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include "kestova/charts/stats_picture.h"
 #include "kestova/render/qpainter_canvas.h"
 #include "kestova/render/stats_image.h"
+#include "qtwidgets/file_dialog.h"
 #include "qtwidgets/message_box.h"
 
 namespace kestova {
@@ -121,7 +121,7 @@ bool CStatsDlg::ExportPng(const QString& path) {
 }
 
 void CStatsDlg::OnExportClicked() {
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = qtwidgets::CFileDialog::GetSaveFileName(
         this, QString::fromUtf8("导出PNG"), DefaultPngName(), QStringLiteral("PNG (*.png)"));
     if (path.isEmpty()) return;
     if (!ExportPng(path))

@@ -1,5 +1,8 @@
 // CRecordingCanvas: an ICanvas that writes each drawing operation as one text
 // line, so that a chart can be compared with a reviewed list of operations.
+// The core's reference canvas: it lives in the product library on purpose, as
+// the plain-text meaning of every drawing verb, used by the tests' golden
+// files, the benchmarks and the fuzz targets; no program draws with it.
 #pragma once
 
 #include <string>

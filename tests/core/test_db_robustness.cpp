@@ -13,29 +13,18 @@
 #include "common/gbk.h"
 #include "kestova/app/run_query.h"
 #include "kestova/update/draw_import.h"
+#include "support/fakes.h"
 #include "support/test_support.h"
 #include "support/window_work.h"
 
 using kestova::GameCode;
 using testsupport::ImportDrawFile;
 
+using testsupport::CFakeHost;
+
 namespace {
 
 const char kConnection[] = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db";
-
-class CFakeHost : public kestova::ITrendHost, public kestova::IProgress {
-public:
-    void PullMembers() override {}
-    void PushMembers() override {}
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    std::string GetCaption() override { return caption; }
-    void SetCaption(const std::string& text) override { caption = text; }
-    std::string GetSqlBoxText() { return {}; }
-    void SetResultsBoxText(const std::string&) {}
-
-    std::vector<std::string> messages;
-    std::string caption = "Kestova";
-};
 
 // The Super Lotto table as the first databases were made: no rule on the
 // issue, the numbers or the calendar.

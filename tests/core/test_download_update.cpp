@@ -14,6 +14,7 @@
 #include "kestova/db/games.h"
 #include "kestova/update/download_draws.h"
 #include "kestova/update/draw_import.h"
+#include "support/fakes.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 #include "support/window_work.h"
@@ -27,6 +28,8 @@ using testsupport::CHttpTestServer;
 using testsupport::HttpRoute;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
+
+using testsupport::CountRows;
 
 namespace {
 
@@ -49,29 +52,6 @@ public:
     std::vector<std::string> m_captions;
     std::string m_caption = "Kestova";
 };
-
-DownloadLimits ShortLimits() {
-    DownloadLimits limits;
-    limits.connectTimeoutMs = 2000;
-    limits.lowSpeedSeconds = 1;
-    limits.totalTimeoutMs = 1500;
-    limits.maxRedirects = 5;
-    return limits;
-}
-
-int CountRows(const std::string& table) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2("DLT.db", &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    std::string sql = "SELECT count(*) FROM \"" + table + "\"";
-    int count = -1;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        count = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return count;
-}
 
 std::string SiteFile(GameCode game) {
     return ReadFileBytes(kSite + "/getData/" + kestova::Game(game).fileName);
@@ -104,7 +84,7 @@ protected:
     CHttpTestServer m_server{kSite};
     CRecordingHost m_host;
     CTrendState m_state{m_host};
-    CCurlDownloader m_downloader{ShortLimits()};
+    CCurlDownloader m_downloader{testsupport::FastDownloadLimits()};
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "kestova/update/downloader.h"
+#include "support/fakes.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 
@@ -20,15 +21,6 @@ namespace {
 
 const std::string kSite = std::string(KESTOVA_TEST_DATA) + "/update/site";
 const std::string kEarlier = "26001 2026-01-03 01 02 03 04 05 06 07\n";
-
-DownloadLimits ShortLimits() {
-    DownloadLimits limits;
-    limits.connectTimeoutMs = 2000;
-    limits.lowSpeedSeconds = 1;
-    limits.totalTimeoutMs = 1500;
-    limits.maxRedirects = 5;
-    return limits;
-}
 
 std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -67,7 +59,7 @@ TEST_F(DownloaderTest, GoodTransfersReplaceTheFileWithTheBody) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::WriteFileBytes("draws/dlt.txt", kEarlier);
-        CCurlDownloader downloader(ShortLimits());
+        CCurlDownloader downloader(testsupport::FastDownloadLimits());
         int pumpCalls = 0;
         downloader.SetPump([&pumpCalls] { ++pumpCalls; });
         EXPECT_TRUE(downloader.Download(c.url, "draws/dlt.txt")) << downloader.GetErrorText();
@@ -105,7 +97,7 @@ TEST_F(DownloaderTest, FailedTransfersLeaveTheEarlierFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DownloadLimits limits = ShortLimits();
+        DownloadLimits limits = testsupport::FastDownloadLimits();
         if (c.maxBytes) limits.maxBytes = c.maxBytes;
         CCurlDownloader downloader(limits);
         EXPECT_FALSE(downloader.Download(c.url, "draws/dlt.txt"));
@@ -117,7 +109,7 @@ TEST_F(DownloaderTest, FailedTransfersLeaveTheEarlierFile) {
 
 TEST_F(DownloaderTest, MissingFolderIsCreated) {
     std::filesystem::remove_all("draws");
-    CCurlDownloader downloader(ShortLimits());
+    CCurlDownloader downloader(testsupport::FastDownloadLimits());
     ASSERT_TRUE(downloader.Download(m_server.Url("/getData/dlt.TXT"), "draws/dlt.txt"))
         << downloader.GetErrorText();
     EXPECT_EQ(ReadFileBytes("draws/dlt.txt"), m_body);
@@ -125,7 +117,7 @@ TEST_F(DownloaderTest, MissingFolderIsCreated) {
 
 TEST_F(DownloaderTest, FailureWithoutEarlierFileLeavesNone) {
     std::filesystem::remove("draws/dlt.txt");
-    CCurlDownloader downloader(ShortLimits());
+    CCurlDownloader downloader(testsupport::FastDownloadLimits());
     EXPECT_FALSE(downloader.Download(m_server.Url("/getData/none.TXT"), "draws/dlt.txt"));
     EXPECT_TRUE(FilesIn("draws").empty());
 }

@@ -8,6 +8,7 @@
 
 #include "common/program_info.h"
 #include "kestova/update/feed_client.h"
+#include "support/fakes.h"
 #include "support/http_test_server.h"
 
 using kestova::CCurlFeedClient;
@@ -20,14 +21,6 @@ using testsupport::HttpRoute;
 namespace {
 
 const std::string kJson = R"({"state":0,"result":[]})";
-
-DownloadLimits ShortLimits() {
-    DownloadLimits limits;
-    limits.connectTimeoutMs = 2000;
-    limits.lowSpeedSeconds = 1;
-    limits.totalTimeoutMs = 1500;
-    return limits;
-}
 
 HttpResponse Json(const std::string& body) {
     HttpResponse r;
@@ -48,7 +41,7 @@ TEST(FeedClient, SaysWhoItIsAndDecodesGzip) {
                         }
                         return r;
                     }));
-    CCurlFeedClient client(ShortLimits());
+    CCurlFeedClient client(testsupport::FastDownloadLimits());
     std::string body;
     ASSERT_TRUE(client.Get(server.Url("/feed?pageNo=1"), "https://results.example/",
                            "application/json", body))
@@ -77,7 +70,7 @@ TEST(FeedClient, CookieHandedOutThroughARedirectIsSentBack) {
             }
             return Json(kJson);
         }));
-    CCurlFeedClient client(ShortLimits());
+    CCurlFeedClient client(testsupport::FastDownloadLimits());
     std::string body;
     ASSERT_TRUE(client.Get(server.Url("/feed?pageNo=1"), "", "application/json", body))
         << client.GetErrorText();
@@ -100,7 +93,7 @@ TEST(FeedClient, RefusalsAndFaultsEndTheReadWithTheirReason) {
         std::string reason;
         size_t requests;  // no retry: each fault costs exactly these requests
     };
-    DownloadLimits small = ShortLimits();
+    DownloadLimits small = testsupport::FastDownloadLimits();
     small.maxBytes = 2000;
     const Case cases[] = {
         {"forbidden", "/f403", HttpRoute::Status(403, html), "HTTP 403", 1},
@@ -143,7 +136,7 @@ TEST(FeedClient, RefusalsAndFaultsEndTheReadWithTheirReason) {
 }
 
 TEST(FeedClient, OnlyWebAddresses) {
-    CCurlFeedClient client(ShortLimits());
+    CCurlFeedClient client(testsupport::FastDownloadLimits());
     std::string body;
     EXPECT_FALSE(client.Get("file:///etc/passwd", "", "application/json", body));
     EXPECT_NE(client.GetErrorText().find("not an http"), std::string::npos);

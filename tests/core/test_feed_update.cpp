@@ -24,6 +24,7 @@
 #include "kestova/update/draw_import.h"
 #include "kestova/update/feed_update.h"
 #include "support/fake_feeds.h"
+#include "support/fakes.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 
@@ -41,6 +42,8 @@ using testsupport::HttpResponse;
 using testsupport::HttpRoute;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
+
+using testsupport::CountRows;
 
 namespace {
 
@@ -69,14 +72,6 @@ public:
     int m_stopAfter = -1;
 };
 
-DownloadLimits ShortLimits() {
-    DownloadLimits limits;
-    limits.connectTimeoutMs = 2000;
-    limits.lowSpeedSeconds = 1;
-    limits.totalTimeoutMs = 1500;
-    return limits;
-}
-
 FeedOptions Options(int maxPages = 10) {
     FeedOptions options;
     options.pauseMs = 0;
@@ -95,20 +90,6 @@ HttpRoute Pages(std::vector<std::string> pages, std::string empty = kEmptySports
         r.body = n >= 1 && n <= pages.size() ? pages[n - 1] : empty;
         return r;
     });
-}
-
-int CountRows(const std::string& table) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2("DLT.db", &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    std::string sql = "SELECT count(*) FROM \"" + table + "\"";
-    int count = -1;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        count = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return count;
 }
 
 // The stored rows of a table as "QS RQ" lines, oldest first.
@@ -163,8 +144,8 @@ protected:
     CHttpTestServer m_server{kSite};
     CRecordingHost m_host;
     kestova::CAdoDatabase m_db;
-    CCurlDownloader m_downloader{ShortLimits()};
-    CCurlFeedClient m_client{ShortLimits()};
+    CCurlDownloader m_downloader{testsupport::FastDownloadLimits()};
+    CCurlFeedClient m_client{testsupport::FastDownloadLimits()};
 };
 
 const std::string kStoredDlt =

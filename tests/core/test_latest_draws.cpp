@@ -10,11 +10,14 @@
 #include "common/gbk.h"
 #include "kestova/app/run_query.h"
 #include "kestova/update/latest_draws.h"
+#include "support/fakes.h"
 #include "support/test_support.h"
 
 using common::Gbk;
 using kestova::CTrendState;
 using kestova::UtcDate;
+
+using testsupport::CFixedClock;
 
 namespace {
 
@@ -39,15 +42,6 @@ void ShowLatestDraws(CTrendState& state, CRecordingHost& host, kestova::IClock& 
     kestova::CWindowQueryMirror mirror(state);
     host.SetResultsBoxText(kestova::LatestDrawsText(state.m_database, clock, host, &mirror));
 }
-
-class CFixedClock : public kestova::IClock {
-public:
-    explicit CFixedClock(UtcDate date) : m_date(date) {}
-    UtcDate TodayUtc() override { return m_date; }
-
-private:
-    UtcDate m_date;
-};
 
 void ExecSql(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;

@@ -5,31 +5,18 @@
 
 #include "common/gbk.h"
 #include "kestova/app/run_query.h"
+#include "support/fakes.h"
 #include "support/test_support.h"
 
 using kestova::DbParam;
 using kestova::RunQuery;
 
+using testsupport::CFakeHost;
+
 namespace {
 
 // The window's seams, recorded. Pull and push are counted; the members are the
 // only copy of the texts, as on a console.
-class CFakeHost : public kestova::ITrendHost, public kestova::IProgress {
-public:
-    void PullMembers() override { ++pulls; }
-    void PushMembers() override { ++pushes; }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    std::string GetCaption() override { return caption; }
-    void SetCaption(const std::string& text) override { caption = text; }
-    std::string GetSqlBoxText() { return {}; }
-    void SetResultsBoxText(const std::string&) {}
-
-    int pulls = 0;
-    int pushes = 0;
-    std::vector<std::string> messages;
-    std::string caption;
-};
-
 void RawExec(const std::string& sql) {
     sqlite3* db = nullptr;
     sqlite3_open_v2("DLT.db", &db, SQLITE_OPEN_READWRITE, nullptr);

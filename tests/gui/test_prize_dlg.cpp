@@ -22,6 +22,7 @@
 #include "common/ini_file.h"
 #include "pellumo/prize_dlg.h"
 #include "pellumo/ticket_evaluation.h"
+#include "qtwidgets/file_dialog.h"
 #include "qtwidgets/message_box.h"
 #include "support/test_support.h"
 
@@ -535,6 +536,36 @@ private slots:
         Fill(dlg, "01 02 03 04 05 + 06 07", "", "01 02 03 04 05", "", "06 07", false);
         QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
         QVERIFY(!saveAll->isVisible());
+    }
+
+    void saveAllAsksForTheFile() {
+        CPrizeDlg dlg;
+        dlg.show();
+        // 12 front drags and 12 back drags: 792 * 66 bets, more than the window shows.
+        Fill(dlg, "01 02 03 04 05 + 06 07", "", "01 02 03 04 05 06 07 08 09 10 11 12", "",
+             "01 02 03 04 05 06 07 08 09 10 11 12", false);
+        QTest::mouseClick(Child<QPushButton>(dlg, "button1001"), Qt::LeftButton);
+        auto* saveAll = Child<QPushButton>(dlg, "buttonSaveAll");
+        QVERIFY(saveAll->isVisible());
+
+        qtwidgets::CFileDialog::SetNextFileName("");  // cancelled
+        QTest::mouseClick(saveAll, Qt::LeftButton);
+        QCOMPARE(qtwidgets::CFileDialog::TakeCaptions(),
+                 QStringList{QString::fromUtf8("保存全部结果")});
+        QVERIFY(!dlg.IsSaving());
+        QCOMPARE(DirEntries(m_dir->Path()), std::vector<std::string>{});
+
+        QSignalSpy finished(&dlg, &CPrizeDlg::ListingSaveFinished);
+        qtwidgets::CFileDialog::SetNextFileName("all.txt");
+        QTest::mouseClick(saveAll, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY(qtwidgets::CMessageBox::TakeRecorded().isEmpty());
+        QCOMPARE(DirEntries(m_dir->Path()), std::vector<std::string>{"all.txt"});
+        const std::string listing = testsupport::ReadFileBytes("all.txt");
+        // Every bet, the last of them included, not only the ones the window shows.
+        QVERIFY(listing.find("01 02 03 04 05 + 01 02") != std::string::npos);
+        QVERIFY(listing.find("08 09 10 11 12 + 11 12") != std::string::npos);
     }
 
     void closingGivesUpARunningSave() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QtTest>
 #include <memory>
 
@@ -68,11 +69,12 @@ private slots:
         kestova::CDesktopReportViewer viewer;
         viewer.Open("./DLT_FX.txt");
         QTRY_VERIFY(QFile::exists(m_bin + "/opened.txt"));
+        // The opener has ended (its file written whole) and been answered.
+        QTRY_VERIFY(viewer.findChildren<QProcess*>().isEmpty());
         const QString url = QString::fromUtf8(
             testsupport::ReadFileBytes((m_bin + "/opened.txt").toStdString()).c_str());
         QCOMPARE(url.trimmed(),
                  QUrl::fromLocalFile(QDir::currentPath() + "/DLT_FX.txt").toString());
-        QTest::qWait(100);
         QVERIFY(ReportWindows("DLT_FX.txt").isEmpty());
     }
 

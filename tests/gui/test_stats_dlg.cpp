@@ -18,7 +18,9 @@
 #include "kestova/charts/stats_picture.h"
 #include "kestova/controls/flat_button.h"
 #include "kestova/render/stats_image.h"
+#include "qtwidgets/file_dialog.h"
 #include "qtwidgets/message_box.h"
+#include "support/fakes.h"
 #include "support/test_support.h"
 
 using kestova::CEditBox;
@@ -29,12 +31,9 @@ using qtwidgets::CMessageBox;
 
 Q_DECLARE_METATYPE(kestova::GameCode)
 
-namespace {
+using testsupport::CNoLauncher;
 
-class CNoLauncher : public kestova::IProgramLauncher {
-public:
-    bool Start(const std::string&) override { return false; }
-};
+namespace {
 
 void InsertDraws() {
     sqlite3* db = nullptr;
@@ -91,6 +90,7 @@ private slots:
     void controlsAreaHasNoStatsMenu();
     void reopenedWindowFollowsTheNewGameAndNeverBlocks();
     void exportIsThePictureOfTheCommandLine();
+    void exportButtonAsksForTheFile();
     void plotDrawsChoice();
 
 private:
@@ -270,6 +270,30 @@ void TestStatsDlg::exportIsThePictureOfTheCommandLine() {
 
     QVERIFY(!stats->ExportPng("no-such-folder/x.png"));
     QCOMPARE(stats->DefaultPngName(), QStringLiteral("dlt_stats.png"));
+}
+
+void TestStatsDlg::exportButtonAsksForTheFile() {
+    MakeDialog();
+    CStatsDlg* stats = OpenFromChart("select * from dlt");
+    QVERIFY(stats);
+    auto* button = stats->findChild<QPushButton*>("buttonExportPng");
+    QVERIFY(button);
+
+    qtwidgets::CFileDialog::SetNextFileName("");  // cancelled: nothing written, nothing said
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(qtwidgets::CFileDialog::TakeCaptions(), QStringList{QString::fromUtf8("导出PNG")});
+    QVERIFY(!QFileInfo::exists("dlt_stats.png"));
+    QVERIFY(CMessageBox::TakeRecorded().isEmpty());
+
+    qtwidgets::CFileDialog::SetNextFileName("chosen.png");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(QImage("chosen.png").size(), stats->PictureSize());
+    QVERIFY(CMessageBox::TakeRecorded().isEmpty());
+
+    qtwidgets::CFileDialog::SetNextFileName("no-such-folder/x.png");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(CMessageBox::TakeRecorded(),
+             QStringList{QString::fromUtf8("无法写入 no-such-folder/x.png")});
 }
 
 void TestStatsDlg::plotDrawsChoice() {

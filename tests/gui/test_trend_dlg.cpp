@@ -1049,7 +1049,10 @@ void TestTrendDlg::processLauncherRunsProgramWithoutShell() {
 
     // The name is a path, never a shell command line.
     QVERIFY(!launcher.Start("./Pellumo.dll; touch injected.txt"));
-    QTest::qWait(200);
+    // A start after it has run: a shell started by the refused call would have had as long.
+    QVERIFY(QFile::remove("./started.txt"));
+    QVERIFY(launcher.Start("./Pellumo.dll"));
+    QTRY_VERIFY(testsupport::FileExists("./started.txt"));
     QVERIFY(!testsupport::FileExists("./injected.txt"));
 }
 

@@ -28,6 +28,7 @@
 #include "qtwidgets/gbk_text.h"
 #include "qtwidgets/message_box.h"
 #include "support/fake_feeds.h"
+#include "support/fakes.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 
@@ -36,22 +37,16 @@ using kestova::CFlatButton;
 using kestova::CTrendDlg;
 using qtwidgets::CMessageBox;
 
-namespace {
+using testsupport::CFixedClock;
+using testsupport::CNoLauncher;
+using testsupport::CountRows;
 
-class CNoLauncher : public kestova::IProgramLauncher {
-public:
-    bool Start(const std::string&) override { return false; }
-};
+namespace {
 
 class CRecordingViewer : public kestova::IReportViewer {
 public:
     void Open(const std::string& path) override { m_opened.push_back(path); }
     std::vector<std::string> m_opened;
-};
-
-class CFixedClock : public kestova::IClock {
-public:
-    kestova::UtcDate TodayUtc() override { return {2024, 3, 3, 0}; }
 };
 
 // Copies files of a local folder named by the address's last part, and notes
@@ -148,19 +143,6 @@ protected:
         return false;
     }
 };
-
-int CountRows(const char* table) {
-    sqlite3* db = nullptr;
-    sqlite3_open("./DLT.db", &db);
-    sqlite3_stmt* stmt = nullptr;
-    const std::string sql = std::string("SELECT count(*) FROM \"") + table + "\"";
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-    int n = -1;
-    if (sqlite3_step(stmt) == SQLITE_ROW) n = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return n;
-}
 
 void InsertDraws() {
     sqlite3* db = nullptr;
@@ -320,8 +302,12 @@ void TestTrendDlgHandlers::countAndIndexLeaveTheChart() {
     m_dlg->State().m_strResults = rows;
     m_dlg->State().m_strSql = "select * from dlt";
     m_dlg->PushMembers();
+    // The window paints its dirty widgets in one pass: once the results box
+    // has painted, so has anything else that was dirty.
+    CPaintRegion results;
+    Results()->viewport()->installEventFilter(&results);
     Results()->verticalScrollBar()->setValue(60);
-    QTest::qWait(20);
+    QTRY_VERIFY(!results.m_region.isEmpty());
     const QRect chartArea(0, 0, Results()->x(), m_dlg->height());
     const QRgb red = qRgb(0xFF, 0, 0);
     auto redInChart = [&] {
@@ -338,10 +324,12 @@ void TestTrendDlgHandlers::countAndIndexLeaveTheChart() {
     // The handler's own work, without the repaint that pressing a button brings.
     CPaintRegion painted;
     m_dlg->installEventFilter(&painted);
+    results.m_region = QRegion();
     m_dlg->Button(button)->click();
     QVERIFY(Results()->TextGbk() != rows);
     QCOMPARE(Results()->verticalScrollBar()->value(), 0);
-    QTest::qWait(50);
+    QTRY_VERIFY(!results.m_region.isEmpty());
+    Results()->viewport()->removeEventFilter(&results);
     m_dlg->removeEventFilter(&painted);
     if (!cleared) {
         // The new text scrolled the box back to its top, and still the chart keeps its picture.

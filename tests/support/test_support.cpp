@@ -46,6 +46,20 @@ bool FileExists(const std::string& path) { return std::filesystem::exists(path);
 std::string SourceDir() { return KESTOVA_SOURCE_DIR; }
 std::string BinaryDir() { return KESTOVA_BINARY_DIR; }
 
+int CountRows(const std::string& table) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2("DLT.db", &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = "SELECT count(*) FROM \"" + table + "\"";
+    int count = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
+}
+
 void CreateDrawDatabase(const std::string& path) {
     std::string schema = ReadFileBytes(SourceDir() + "/resources/schema.sql");
     sqlite3* db = nullptr;

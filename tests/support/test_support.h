@@ -27,6 +27,8 @@ bool FileExists(const std::string& path);
 
 // Creates an empty draw database at path from resources/schema.sql.
 void CreateDrawDatabase(const std::string& path);
+// The rows of a table of the working folder's DLT.db; -1 when it cannot be read.
+int CountRows(const std::string& table);
 
 // Runs a shell command and returns its exit status; stdout is stored in out.
 int RunCommand(const std::string& command, std::string* out = nullptr);
