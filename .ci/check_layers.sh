@@ -14,12 +14,13 @@ kestova/analysis: common kestova/base kestova/db
 kestova/charts: common kestova/base kestova/db kestova/analysis
 kestova/update: common kestova/base kestova/db
 kestova/setup: common kestova/base kestova/db kestova/update
+kestova/prizes: common kestova/base kestova/db
 kestova/render: common kestova/base kestova/db kestova/analysis kestova/charts
 qtwidgets: common
 kestova/controls: common qtwidgets
-kestova/app: common kestova/base kestova/db kestova/analysis kestova/charts kestova/update kestova/setup kestova/render qtwidgets kestova/controls
-kestova/cli: common kestova/base kestova/db kestova/analysis kestova/charts kestova/update kestova/setup kestova/render
-pellumo: common qtwidgets
+kestova/app: common kestova/base kestova/db kestova/analysis kestova/charts kestova/update kestova/setup kestova/prizes kestova/render qtwidgets kestova/controls
+kestova/cli: common kestova/base kestova/db kestova/analysis kestova/charts kestova/update kestova/setup kestova/prizes kestova/render
+pellumo: common qtwidgets kestova/base kestova/db kestova/prizes
 '
 
 # One awk run reads the table and every file: quick enough for each test run.

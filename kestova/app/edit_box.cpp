@@ -85,6 +85,14 @@ int CEditBox::FirstVisibleLine() const {
 
 int CEditBox::LineCount() const { return document()->blockCount(); }
 
+std::string CEditBox::LineGbk(int i, size_t maxBytes) const {
+    const QTextBlock block = document()->findBlockByNumber(i);
+    if (!block.isValid()) return {};
+    std::string line = QStringToGbk(block.text());
+    if (line.size() > maxBytes) line.resize(maxBytes);
+    return line;
+}
+
 std::vector<std::string> CEditBox::LinesGbk(int first, int count, size_t maxBytes) const {
     std::vector<std::string> lines;
     QTextBlock block = document()->findBlockByNumber(first);

@@ -27,8 +27,9 @@ public:
 
     int FirstVisibleLine() const;
     int LineCount() const;
-    // Up to count lines from first on (fewer at the end of the text), each
-    // without its line break in GBK and cut to maxBytes bytes.
+    // Line i without its line break in GBK, cut to maxBytes bytes; empty past the end.
+    std::string LineGbk(int i, size_t maxBytes) const;
+    // Up to count lines from first on (fewer at the end of the text).
     std::vector<std::string> LinesGbk(int first, int count, size_t maxBytes) const;
 
     // Caret at the end of the text with an empty selection, scrolled into view.

@@ -26,28 +26,7 @@ using qtwidgets::GbkToQString;
 using qtwidgets::QStringToGbk;
 
 // An example ticket of each form the game takes, for the field's hint.
-QString TicketHint(GameCode game) {
-    switch (game) {
-        case GameCode::DLT:
-            return QString::fromUtf8(
-                "如 01 02 03 04 05 + 06 07，胆拖 [01 02] 03 04 05 06 + [07] 08 09");
-        case GameCode::SSQ:
-            return QString::fromUtf8(
-                "如 01 02 03 04 05 06 + 07，复式 01 02 03 04 05 06 07 + 08 09");
-        case GameCode::D3:
-        case GameCode::P3:
-            return QString::fromUtf8("如 1,2,3 或 直选 1 2,3,4 5 6、组三 1 1 2、组六 1 2 3 4");
-        case GameCode::P5:
-            return QString::fromUtf8("如 1,2,3,4,5 或 1 2,3,4,5,6 7");
-        case GameCode::X7C:
-            return QString::fromUtf8("如 1,2,3,4,5,6,14（最后一位 0-14）");
-        case GameCode::L7C:
-            return QString::fromUtf8("如 01 02 03 04 05 06 07，胆拖 [01] 02 03 04 05 06 07 08");
-        case GameCode::T22X5:
-            return QString::fromUtf8("如 01 02 03 04 05");
-    }
-    return {};
-}
+QString TicketHint(GameCode game) { return QString::fromUtf8(Game(game).ticketHint); }
 
 QString AmountText(const prizes::CAmount& amount) {
     switch (amount.kind) {

@@ -21,7 +21,7 @@ namespace {
 
 using namespace kestova::prizes;
 
-const char* const kGames = "DLT, SSQ, 3D, P3, P5, T22X5, 7XC or 7LC";
+std::string AllGames() { return GameCodeList(GamesWhere(nullptr)); }
 
 std::string AmountText(const CAmount& amount) {
     switch (amount.kind) {
@@ -60,12 +60,12 @@ int RunCheck(const std::vector<std::string>& args) {
             return UsageError("check: unknown option '" + a + "'");
         } else if (!game) {
             game = ParseGameCode(a);
-            if (!game) return UsageError("check: unknown game '" + a + "' (" + kGames + ")");
+            if (!game) return UsageError("check: unknown game '" + a + "' (" + AllGames() + ")");
         } else {
             ticketWords.push_back(a);
         }
     }
-    if (!game) return UsageError(std::string("check: which game? (") + kGames + ")");
+    if (!game) return UsageError("check: which game? (" + AllGames() + ")");
     if (ticketWords.empty()) return UsageError("check: which ticket?");
     std::string text;
     for (const std::string& word : ticketWords) text += (text.empty() ? "" : " ") + word;

@@ -28,7 +28,8 @@ std::vector<GameInfo> GameRows() {
          9,
          {},
          "T",
-         {{"F", {"H1", "H2", "H3", "H4", "H5"}, 1, 35, false, "前区"}, {"B", {"L1", "L2"}, 1, 12, false, "后区"}},
+         {{"F", {"H1", "H2", "H3", "H4", "H5"}, 1, 35, false, "前区"},
+          {"B", {"L1", "L2"}, 1, 12, false, "后区"}},
          false,
          FeedOperator::Sports,
          "85",
@@ -37,6 +38,7 @@ std::vector<GameInfo> GameRows() {
          5,
          ChartKind::SuperLotto,
          18,
+         "如 01 02 03 04 05 + 06 07，胆拖 [01 02] 03 04 05 06 + [07] 08 09",
          "│大乐透",
          "select top 1 ' '+format(rq,'mm.dd')+' "
          "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format("
@@ -52,7 +54,8 @@ std::vector<GameInfo> GameRows() {
          9,
          {},
          nullptr,
-         {{"F", {"H1", "H2", "H3", "H4", "H5", "H6"}, 1, 33, false, "红球"}, {"B", {"L1"}, 1, 16, false, "蓝球"}},
+         {{"F", {"H1", "H2", "H3", "H4", "H5", "H6"}, 1, 33, false, "红球"},
+          {"B", {"L1"}, 1, 16, false, "蓝球"}},
          false,
          FeedOperator::Welfare,
          "ssq",
@@ -61,6 +64,7 @@ std::vector<GameInfo> GameRows() {
          5,
          ChartKind::DoubleColorBall,
          17,
+         "如 01 02 03 04 05 06 + 07，复式 01 02 03 04 05 06 07 + 08 09",
          "│双色球",
          "select top 1 ' '+format(rq,'mm.dd')+' "
          "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format("
@@ -85,6 +89,7 @@ std::vector<GameInfo> GameRows() {
          7,
          ChartKind::Digit3,
          5,
+         "如 1,2,3 或 直选 1 2,3,4 5 6、组三 1 1 2、组六 1 2 3 4",
          "│福彩3D",
          "select top 1 ' '+format(rq,'mm.dd')+' "
          "'+right(qs,5)+'│'+right(str(h1),1)+str(h2)+str(h3)+'   "
@@ -108,6 +113,7 @@ std::vector<GameInfo> GameRows() {
          5,
          ChartKind::Digit3,
          5,
+         "如 1,2,3 或 直选 1 2,3,4 5 6、组三 1 1 2、组六 1 2 3 4",
          "│排列三",
          "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,'         "
          "    "
@@ -131,6 +137,7 @@ std::vector<GameInfo> GameRows() {
          5,
          ChartKind::Digit5,
          5,
+         "如 1,2,3,4,5 或 1 2,3,4,5,6 7",
          "│排列五",
          "select top 1 ' '+format(rq,'mm.dd')+' '+right(qs,5)+'│'+right(str(h1),1),h2,h3,h4,h5,'   "
          "    "
@@ -154,6 +161,7 @@ std::vector<GameInfo> GameRows() {
          5,
          ChartKind::None,
          12,
+         "如 01 02 03 04 05",
          "│22选5 ",
          "select top 1 ' '+format(rq,'mm.dd')+' "
          "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format("
@@ -170,7 +178,8 @@ std::vector<GameInfo> GameRows() {
          {},
          nullptr,
          // Since the rule change of 2020 the seventh number is drawn from 0 to 14.
-         {{"P", {"H1", "H2", "H3", "H4", "H5", "H6"}, 0, 9, true}, {"P", {"H7"}, 0, 14, true, nullptr, 9}},
+         {{"P", {"H1", "H2", "H3", "H4", "H5", "H6"}, 0, 9, true},
+          {"P", {"H7"}, 0, 14, true, nullptr, 9}},
          false,
          FeedOperator::Sports,
          "04",
@@ -179,6 +188,7 @@ std::vector<GameInfo> GameRows() {
          5,
          ChartKind::None,
          5,
+         "如 1,2,3,4,5,6,14（最后一位 0-14）",
          "│七星彩",
          "select top 1 ' '+format(rq,'mm.dd')+' "
          "'+right(qs,5)+'│'+right(str(h1),1),h2,h3,h4,h5,h6,h7,' "
@@ -205,6 +215,7 @@ std::vector<GameInfo> GameRows() {
          5,
          ChartKind::None,
          16,
+         "如 01 02 03 04 05 06 07，胆拖 [01] 02 03 04 05 06 07 08",
          "│七乐彩",
          "select top 1 ' '+format(rq,'mm.dd')+' "
          "'+right(qs,5)+'│'+format(h1,'0#'),format(h2,'0#'),format(h3,'0#'),format(h4,'0#'),format("

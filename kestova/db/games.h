@@ -65,7 +65,8 @@ struct GameInfo {
     size_t tableIssueDigits;  // the issue as the shipped table and draw file write it
 
     ChartKind chart;
-    int bigFrom;  // statistics: the first number counted as big
+    int bigFrom;             // statistics: the first number counted as big
+    const char* ticketHint;  // UTF-8: example tickets of the forms the game takes
 
     // The row of the latest-draw table: its label (a bar and the name, 8
     // bytes in GBK; UTF-8 here) and the statement that prints the rest.

@@ -338,8 +338,9 @@ std::vector<DownloadFailure> UpdateAllDraws(const CUpdateContext& update) {
         // A stop leaves the games not yet fetched as they are; those fetched
         // are imported below, so that draw file and table stay in step.
         if (update.progress.StopRequested() ||
-            !FetchFromSource(update, feeds, baseUrl, game, std::to_string(place) + "/" + std::to_string(DownloadOrder().size()), pending,
-                             failures))
+            !FetchFromSource(update, feeds, baseUrl, game,
+                             std::to_string(place) + "/" + std::to_string(DownloadOrder().size()),
+                             pending, failures))
             ended.insert(game);
     }
     for (GameCode game : ImportOrder())

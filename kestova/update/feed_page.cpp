@@ -687,8 +687,12 @@ private:
 std::optional<FeedGameInfo> FeedGame(GameCode game) {
     const GameInfo& info = Game(game);
     if (info.feedOperator == FeedOperator::None) return std::nullopt;
-    return FeedGameInfo{game,          info.feedOperator,    info.feedCode, info.feedPageName,
-                        info.feedIssueDigits, info.tableIssueDigits};
+    return FeedGameInfo{game,
+                        info.feedOperator,
+                        info.feedCode,
+                        info.feedPageName,
+                        info.feedIssueDigits,
+                        info.tableIssueDigits};
 }
 
 bool ParseFeedPage(GameCode game, std::string_view body, FeedPage& page, std::string& error,

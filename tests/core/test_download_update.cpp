@@ -246,7 +246,7 @@ TEST(FailureReasons, ChineseWithTheDetailInParentheses) {
     server.SetRoute("/refusing", HttpRoute::Status(403, "<html>no</html>"));
     server.SetRoute("/stalling", HttpRoute::Stall());
     server.SetRoute("/large", HttpRoute::Status(200, std::string(4096, 'x')));
-    DownloadLimits limits = ShortLimits();
+    DownloadLimits limits = testsupport::FastDownloadLimits();
     limits.maxBytes = 1000;
     const std::string refused =
         "http://127.0.0.1:" + std::to_string(CHttpTestServer::UnusedPort()) + "/x";

@@ -17,6 +17,7 @@
 #include "kestova/app/program_launcher.h"
 #include "kestova/app/trend_dlg.h"
 #include "qtwidgets/message_box.h"
+#include "support/fakes.h"
 #include "support/test_support.h"
 
 using kestova::CPrizeHistoryDlg;
@@ -24,12 +25,9 @@ using kestova::CTrendDlg;
 using kestova::GameCode;
 using qtwidgets::CMessageBox;
 
-namespace {
+using testsupport::CNoLauncher;
 
-class CNoLauncher : public kestova::IProgramLauncher {
-public:
-    bool Start(const std::string&) override { return false; }
-};
+namespace {
 
 void InsertDraws() {
     sqlite3* db = nullptr;
