@@ -16,10 +16,7 @@
 namespace kestova {
 namespace {
 
-bool IsBallGame(GameCode game) {
-    return game == GameCode::DLT || game == GameCode::SSQ || game == GameCode::L7C ||
-           game == GameCode::T22X5;
-}
+bool IsBallGame(GameCode game) { return !Game(game).zones.front().repeats; }
 
 // The issue of a draw-file line that the import would offer: its first field
 // as a number, when the line has all the fields of the game; else 0.

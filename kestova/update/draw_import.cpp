@@ -90,13 +90,13 @@ bool OfferedInAscendingOrder(FILE* file, int storedIssue, size_t wanted) {
 }
 
 // The values of one row for the insert: QS and RQ as text, the numbers as
-// numbers, and for 大乐透 T (the empty text unless given).
+// numbers, and the game's extra text column (大乐透's T), the empty text unless given.
 std::vector<DbParam> RowParams(GameCode game, const std::vector<std::string>& fields,
                                size_t wanted) {
     std::vector<DbParam> params;
     for (size_t i = 0; i < wanted; ++i)
         params.push_back(i < 2 ? DbParam::Text(fields[i]) : DbParam::Number(fields[i]));
-    if (game == GameCode::DLT)
+    if (Game(game).emptyTextColumn)
         params.push_back(DbParam::Text(fields.size() > wanted ? fields[wanted] : ""));
     return params;
 }
@@ -105,7 +105,7 @@ std::string ColumnList(const GameInfo& info) {
     std::string columns;
     for (const char* column : info.columns)
         columns += (columns.empty() ? "" : ",") + std::string(column);
-    if (info.game == GameCode::DLT) columns += ",T";
+    if (info.emptyTextColumn) columns += std::string(",") + info.emptyTextColumn;
     return columns;
 }
 
