@@ -9,10 +9,10 @@
 
 #include "common/csv.h"
 #include "common/gbk.h"
+#include "kestova/base/feedback.h"
 #include "kestova/charts/ledger_picture.h"
 #include "kestova/charts/recording_canvas.h"
 #include "kestova/db/ado_database.h"
-#include "kestova/db/feedback.h"
 #include "kestova/db/query.h"
 #include "kestova/db/working_folder.h"
 #include "kestova/tickets/ticket_check.h"

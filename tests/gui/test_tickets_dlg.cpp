@@ -24,6 +24,7 @@
 #include "kestova/controls/flat_button.h"
 #include "qtwidgets/file_dialog.h"
 #include "qtwidgets/message_box.h"
+#include "support/fakes.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 
@@ -33,12 +34,9 @@ using kestova::CTrendDlg;
 using qtwidgets::CFileDialog;
 using qtwidgets::CMessageBox;
 
-namespace {
+using testsupport::CNoLauncher;
 
-class CNoLauncher : public kestova::IProgramLauncher {
-public:
-    bool Start(const std::string&) override { return false; }
-};
+namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
