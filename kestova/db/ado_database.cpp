@@ -219,6 +219,14 @@ bool HasPendingLog(const std::string& path) {
     return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
 }
 
+// SQLite's answers when a database in WAL mode needs a shared-memory file that
+// cannot be made or opened beside it: a read-only mount (cannot open), a folder
+// of another user (read-only folder), or an -shm file that cannot be set up.
+bool NeedsSharedMemoryFile(int rc) {
+    return (rc & 0xff) == SQLITE_CANTOPEN || rc == SQLITE_READONLY_DIRECTORY ||
+           rc == SQLITE_READONLY_CANTINIT;
+}
+
 // path as the path of a "file:" URI: the characters a URI gives a meaning of
 // its own are escaped.
 std::string UriPath(const std::string& path) {
@@ -386,7 +394,7 @@ bool CAdoDatabase::Open(const std::string& connectionString) {
         sqlite3_extended_result_codes(db, 1);
         // Opening is lazy: reading the schema is what tells a database from any other file.
         rc = ReadSchemaVersion(db, schemaVersion);
-        if (pass == 0 && readOnly && (rc & 0xff) == SQLITE_CANTOPEN && !HasPendingLog(path)) {
+        if (pass == 0 && readOnly && NeedsSharedMemoryFile(rc) && !HasPendingLog(path)) {
             sqlite3_close(db);
             db = nullptr;
             continue;
@@ -395,6 +403,10 @@ bool CAdoDatabase::Open(const std::string& connectionString) {
     }
     DbError verifyError;
     if (rc != SQLITE_OK) verifyError = SqliteError(db, rc);
+    if (readOnly && NeedsSharedMemoryFile(rc) && HasPendingLog(path))
+        verifyError.description = "Cannot read '" + path + "': its log '" + path +
+                                  "-wal' holds changes that only a user who may write the "
+                                  "folder can read.";
     if (rc == SQLITE_NOTADB || (rc == SQLITE_OK && schemaVersion == 0)) {
         // An empty file reads as a database without tables; it is no draw database either.
         sqlite3_close(db);
