@@ -3,7 +3,6 @@
 // databases made by the earlier schema.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,33 +81,6 @@ bool Contains(const std::vector<std::string>& messages, const std::string& part)
         if (m.find(part) != std::string::npos) return true;
     return false;
 }
-
-// A small tmpfs of its own: a full disk or a read-only folder for real. Needs
-// the right to mount (root); without it the tests that need one are skipped.
-class CSmallDisk {
-public:
-    explicit CSmallDisk(const char* size) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kestova-disk-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        m_path = pattern;
-        m_mounted =
-            mount("tmpfs", m_path.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-    }
-    ~CSmallDisk() {
-        if (m_mounted) umount2(m_path.c_str(), MNT_DETACH);
-        if (!m_path.empty()) rmdir(m_path.c_str());
-    }
-    bool Mounted() const { return m_mounted; }
-    bool MakeReadOnly() {
-        return mount(nullptr, m_path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-    bool m_mounted = false;
-};
 
 class DbRobustnessTest : public ::testing::Test {
 protected:
@@ -224,7 +196,7 @@ TEST_F(DbRobustnessTest, LockedDatabaseStopsTheImportWithOneMessage) {
 
 TEST(DbRobustness, ReadOnlyFolderIsQueriedAndRefusesUpdatesOnce) {
     testsupport::CTempWorkDir dir;
-    CSmallDisk disk("4m");
+    testsupport::CSmallDisk disk("4m");
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a file system here (needs root)";
     const std::string db = disk.Path() + "/DLT.db";
     testsupport::CreateDrawDatabase(db);
@@ -257,7 +229,7 @@ TEST(DbRobustness, ReadOnlyFolderIsQueriedAndRefusesUpdatesOnce) {
 
 TEST(DbRobustness, FullDiskStopsTheImportAndTheLogIsFoldedBackOnceThereIsRoom) {
     testsupport::CTempWorkDir dir;
-    CSmallDisk disk("6m");
+    testsupport::CSmallDisk disk("6m");
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a file system here (needs root)";
     const std::string db = disk.Path() + "/DLT.db";
     testsupport::CreateDrawDatabase(db);
@@ -294,7 +266,7 @@ TEST(DbRobustness, FullDiskStopsTheImportAndTheLogIsFoldedBackOnceThereIsRoom) {
 
 TEST(DbRobustness, FileInAnyOrderStoppedHalfWayLosesNoDraw) {
     testsupport::CTempWorkDir dir;
-    CSmallDisk disk("6m");
+    testsupport::CSmallDisk disk("6m");
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a file system here (needs root)";
     const std::string db = disk.Path() + "/DLT.db";
     testsupport::CreateDrawDatabase(db);
