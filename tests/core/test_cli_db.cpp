@@ -540,3 +540,41 @@ TEST(CliReadOnlyFolder, AnotherUsersFolderIsQueriedByAnUnprivilegedUser) {
         chmod(folder.c_str(), 0755);
     }
 }
+
+// Two imports of one file at the same time, as two updates started together
+// run them: the rows the other process stored first are no failure, so both
+// succeed without a message, and the table holds every draw once.
+TEST(CliConcurrentImport, TwoImportsAtOnceBothSucceedWithoutAMessage) {
+    testsupport::CTempWorkDir temp;
+    ASSERT_EQ(RunCli("setup " + temp.Path() + "/work"), 0);
+    const std::string work = temp.Path() + "/work";
+    std::string lines;
+    char line[64];
+    for (int i = 0; i < 3000; ++i) {
+        std::snprintf(line, sizeof line, "%05d 2007-06-04 %d %d %d\r\n", 10001 + i, i % 10,
+                      (i / 10) % 10, (i / 100) % 10);
+        lines += line;
+    }
+    testsupport::WriteFileBytes(work + "/p3.txt", lines);
+    const std::string run = "cd " + work + " && " + Cli() + " import p3 p3.txt";
+    ASSERT_EQ(RunCommand("(" + run + " 2>a.err; echo $? >a.rc) & (" + run +
+                         " 2>b.err; echo $? >b.rc) & wait"),
+              0);
+    int stored = 0;
+    for (const std::string name : {"a", "b"}) {
+        SCOPED_TRACE(name);
+        const std::string err = ReadFileBytes(work + "/" + name + ".err");
+        EXPECT_EQ(ReadFileBytes(work + "/" + name + ".rc"), "0\n") << err;
+        EXPECT_EQ(err.find("UNIQUE"), std::string::npos) << err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            err, m, std::regex("p3: (\\d+) new draws offered(, (\\d+) already stored)?")))
+            << err;
+        stored += std::stoi(m[1]) - (m[3].matched ? std::stoi(m[3]) : 0);
+    }
+    EXPECT_EQ(stored, 3000);
+    std::string out;
+    ASSERT_EQ(
+        RunCli("--dir " + work + " query \"select count(*), min(qs), max(qs) from p3\"", &out), 0);
+    EXPECT_EQ(out, "3000 10001 13000\n");
+}

@@ -296,3 +296,54 @@ TEST(DbRobustness, FileInAnyOrderStoppedHalfWayLosesNoDraw) {
     EXPECT_TRUE(host.messages.empty()) << host.messages.front();
     EXPECT_EQ(Count(state, "p3"), 800);
 }
+
+// A long query holds the log: it grows while the query reads, and the import
+// that ends meanwhile cannot empty it. Once the reader is gone the log is
+// emptied: by the reader's own program when its query ends, else by the next
+// import; meanwhile the first write that starts the log afresh cuts it back.
+TEST_F(DbRobustnessTest, TheLogHeldByALongReaderIsEmptiedOnceTheReaderIsGone) {
+    auto walSize = [] {
+        struct stat st {};
+        return stat("DLT.db-wal", &st) == 0 ? static_cast<long>(st.st_size) : -1L;
+    };
+    testsupport::WriteFileBytes("p3.txt", PickThreeLines(7001, 5));
+    ASSERT_EQ(ImportDrawFile(m_state, GameCode::P3, "p3.txt"), 5);
+    int issues = 5;
+    auto importMore = [&] {
+        issues += 400;
+        testsupport::WriteFileBytes("p3.txt", PickThreeLines(7001, issues));
+        EXPECT_EQ(ImportDrawFile(m_state, GameCode::P3, "p3.txt"), 400);
+        EXPECT_TRUE(m_host.messages.empty()) << m_host.messages.front();
+        EXPECT_GT(walSize(), 2L << 20);  // the log could not be folded back and emptied
+    };
+
+    // The long query of another window or kestova-cli: when it ends, its
+    // program empties the log.
+    {
+        kestova::CAdoDatabase reader;
+        ASSERT_TRUE(reader.Open(kConnection));
+        ASSERT_TRUE(reader.Execute("select * from p3"));  // in the middle of its rows
+        importMore();
+        reader.Close();
+        EXPECT_EQ(walSize(), 0);
+    }
+    // Any other program's long query: the first write after it is gone starts
+    // the log afresh at a bounded size, the next import empties it.
+    {
+        sqlite3* reader = nullptr;
+        ASSERT_EQ(sqlite3_open_v2("DLT.db", &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* rows = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(reader, "select * from p3", -1, &rows, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+        importMore();
+        sqlite3_finalize(rows);
+        sqlite3_close(reader);
+        EXPECT_EQ(kestova::RunQuery(m_state, "delete from p3 where qs = '07001'"), "");
+        EXPECT_EQ(kestova::RunQuery(m_state, "delete from p3 where qs = '07002'"), "");
+        EXPECT_LE(walSize(), 4L << 20);
+        testsupport::WriteFileBytes("p3.txt", PickThreeLines(7001, issues + 1));
+        EXPECT_EQ(ImportDrawFile(m_state, GameCode::P3, "p3.txt"), 1);
+        EXPECT_EQ(walSize(), 0);
+    }
+    EXPECT_EQ(Count(m_state, "p3"), issues - 1);
+}
