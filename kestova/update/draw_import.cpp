@@ -255,13 +255,13 @@ int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& pat
     // ones first: a stray text or an oversized number stored by an older
     // database would otherwise count as the newest and hide every new draw.
     std::string newest;
-    if (!RunStatement(database,
-                      std::string("select top 1 qs from ") + info.table +
-                          " where len(qs) between 1 and 9 and not qs like '*[!0-9]*'"
-                          " order by len(qs) desc, qs desc",
-                      {}, newest, observer)
-             .ok)
-        failures.Add(database.GetErrorText());
+    const CQueryResult newestResult =
+        RunStatement(database,
+                     std::string("select top 1 qs from ") + info.table +
+                         " where len(qs) between 1 and 9 and not qs like '*[!0-9]*'"
+                         " order by len(qs) desc, qs desc",
+                     {}, newest, observer);
+    if (!newestResult.ok) failures.Add(newestResult.errorText);
     if (database.LastErrorStopsUpdates()) {
         // Busy, locked or unreadable: told once; every insert would fail too.
         failures.Tell(messages);
@@ -309,13 +309,14 @@ int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& pat
         // row (locked by another program after the retries, read-only,
         // full) stops this game's import.
         const std::string issue = params[0].value;
-        if (RunStatement(database, insert, params, ignored, observer).ok) {
+        const CQueryResult result = RunStatement(database, insert, params, ignored, observer);
+        if (result.ok) {
             storedHere.insert(issue);
             ++tally.stored;
         } else if (database.LastErrorIsDuplicateKey() && !storedHere.count(issue)) {
             ++tally.alreadyStored;
         } else {
-            failures.Add(database.GetErrorText());
+            failures.Add(result.errorText);
         }
         ++count;
         progress.SetCaption(ProgressText(progressFormat, count));
@@ -328,9 +329,11 @@ int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& pat
     if (oneTransaction) {
         if (stopped) {
             database.Rollback();
+            tally.stored = 0;
         } else if (!database.Commit()) {
             failures.Add(database.GetErrorText());
             database.Rollback();
+            tally.stored = 0;
         }
     }
     // The log of this import's commits goes back into the database file now
