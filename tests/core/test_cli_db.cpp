@@ -37,14 +37,13 @@ int RunCli(const std::string& args, std::string* out = nullptr, std::string* err
     return rc;
 }
 
-// Runs kestova-cli in folder as `nobody`, who may neither write there nor
-// read past what the modes allow; stdout and stderr together. Exit 99: the
-// child could not drop root's rights.
-int RunCliAsNobody(const std::string& folder, const std::vector<std::string>& args,
-                   std::string& output) {
+// Runs program (a kestova-cli that nobody may run) in folder as `nobody`,
+// who may neither write there nor read past what the modes allow; stdout and
+// stderr together. Exit 99: the child could not drop root's rights.
+int RunCliAsNobody(const std::string& program, const std::string& folder,
+                   const std::vector<std::string>& args, std::string& output) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return -1;
-    const std::string program = Cli();
     const pid_t child = fork();
     if (child == 0) {
         dup2(pipeFds[1], 1);
@@ -492,6 +491,10 @@ TEST(CliReadOnlyFolder, AnotherUsersFolderIsQueriedByAnUnprivilegedUser) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the query as another user";
     testsupport::CTempWorkDir temp;
     chmod(temp.Path().c_str(), 0755);
+    // A copy nobody can run wherever the build folder lies.
+    const std::string program = temp.Path() + "/kestova-cli";
+    std::filesystem::copy_file(Cli(), program);
+    chmod(program.c_str(), 0755);
     const std::string count = "select count(*) from p3";
     struct Case {
         const char* name;
@@ -528,7 +531,7 @@ TEST(CliReadOnlyFolder, AnotherUsersFolderIsQueriedByAnUnprivilegedUser) {
         const auto before = std::filesystem::last_write_time(db);
 
         std::string output;
-        const int status = RunCliAsNobody(folder, {"query", count}, output);
+        const int status = RunCliAsNobody(program, folder, {"query", count}, output);
         ASSERT_NE(status, 99) << "cannot drop root's rights";
         EXPECT_EQ(status, c.status) << output;
         if (c.status == 0)
