@@ -7,7 +7,7 @@
 #   ./build.sh format        clang-format every tracked C++ file in place
 #   ./build.sh format-check  fail when a tracked C++ file is not clang-format clean
 #   ./build.sh package       build the Debian package build/package/kestova_<version>_amd64.deb
-#   ./build.sh check         build with AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./build.sh check         build with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 #                            and run every test; the first finding fails the run
 #   ./build.sh fuzz [TARGET] [SECONDS]
 #                            build the fuzz targets with clang and run TARGET (default:
@@ -94,9 +94,10 @@ test)
     ;;
 check)
     install_packages
-    # -O1 keeps the checked suite quick; the checks themselves are the same.
-    build "$ROOT/build/check" Debug -DKESTOVA_SANITIZE=ON -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+    # clang: its UndefinedBehaviorSanitizer also checks float-to-integer casts
+    # that do not fit. -O1 keeps the checked suite quick; the checks are the same.
+    build "$ROOT/build/check" Debug -DKESTOVA_SANITIZE=ON -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
     cd "$ROOT/build/check"
     sanitizer_options
     ctest --output-on-failure -j"$JOBS"
@@ -148,7 +149,13 @@ format|format-check)
 package)
     install_packages
     rm -f "$ROOT"/build/package/kestova_*.deb
-    build "$ROOT/build/package" Release -DKESTOVA_TESTS=OFF
+    # Hardened as Debian builds its own packages: a stack protector, the
+    # checked forms of the C library's functions, full RELRO with immediate
+    # binding (the programs parse what the network hands them).
+    build "$ROOT/build/package" Release -DKESTOVA_TESTS=OFF \
+        -DCMAKE_C_FLAGS="-fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat -Werror=format-security" \
+        -DCMAKE_CXX_FLAGS="-fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat -Werror=format-security" \
+        -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now"
     cd "$ROOT/build/package"
     cpack -G DEB
     ls "$ROOT"/build/package/kestova_*.deb

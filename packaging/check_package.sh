@@ -24,7 +24,9 @@ for f in ./usr/bin/kestova ./usr/bin/pellumo ./usr/bin/kestova-cli ./usr/bin/pel
          ./usr/share/icons/hicolor/48x48/apps/kestova.png ./usr/share/icons/hicolor/256x256/apps/pellumo.png \
          ./usr/share/icons/hicolor/scalable/apps/kestova.svg ./usr/share/icons/hicolor/scalable/apps/pellumo.svg \
          ./usr/share/kestova/schema.sql ./usr/share/kestova/Kestova.ini ./usr/share/kestova/draws/dlt.txt \
-         ./usr/share/man/man1/kestova-cli.1 ./usr/share/man/man1/pellumo-cli.1; do
+         ./usr/share/man/man1/kestova-cli.1.gz ./usr/share/man/man1/pellumo-cli.1.gz \
+         ./usr/share/man/man1/kestova.1.gz ./usr/share/man/man1/pellumo.1.gz \
+         ./usr/share/doc/kestova/copyright ./usr/share/doc/kestova/changelog.gz; do
     echo "$CONTENTS" | grep -qx "$f" || fail "the package lacks $f"
 done
 
@@ -38,4 +40,17 @@ OUT=$("$TMP/usr/bin/pellumo-cli" --version)
 [ "$OUT" = "pellumo-cli $VERSION" ] || fail "unpacked pellumo-cli --version printed '$OUT'"
 grep -qx 'Exec=kestova --user-folder' "$TMP/usr/share/applications/kestova.desktop" ||
     fail "kestova.desktop does not start the per-user folder"
+# The copyright file in the machine-readable format, every manual page readable.
+head -n 1 "$TMP/usr/share/doc/kestova/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+for page in "$TMP"/usr/share/man/man1/*.1.gz; do
+    gzip -t "$page" || fail "$(basename "$page") is no gzip file"
+done
+
+# Lintian, with what the package keeps on purpose overridden (each with its
+# reason) in packaging/lintian-overrides: any other error or warning fails.
+command -v lintian >/dev/null 2>&1 || fail "lintian is not installed (see debian-packages.txt)"
+lintian --fail-on error,warning --display-info "$DEB" || fail "lintian reports the tags above"
+echo "lintian: no errors or warnings"
 echo "check_package: $(basename "$DEB") is sound"

@@ -1,22 +1,48 @@
 # What "cmake --install" puts under the prefix: the four programs in bin/, the
 # shipped files in share/kestova/, the menu entries and their icons in the
-# hicolor theme, and the manual pages. Included by the top-level CMakeLists.txt.
+# hicolor theme, the manual pages (gzipped), and in share/doc/kestova the
+# copyright file and the changelog. Included by the top-level CMakeLists.txt.
 include(GNUInstallDirs)
+
+# Manual pages and the changelog are installed gzipped, as Debian keeps them;
+# -n leaves the name and time out, so the same sources give the same bytes.
+set(KESTOVA_GZIP_DIR ${CMAKE_BINARY_DIR}/gzipped)
+function(kestova_gzip source output)
+  add_custom_command(
+    OUTPUT ${KESTOVA_GZIP_DIR}/${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTOVA_GZIP_DIR}
+    COMMAND sh -c "gzip -9nc '${source}' > '${KESTOVA_GZIP_DIR}/${output}'"
+    DEPENDS ${source}
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY KESTOVA_GZIPPED ${KESTOVA_GZIP_DIR}/${output})
+endfunction()
+set(KESTOVA_MAN_PAGES kestova-cli pellumo-cli)
+if(KESTOVA_GUI)
+  list(APPEND KESTOVA_MAN_PAGES kestova pellumo)
+endif()
+foreach(page ${KESTOVA_MAN_PAGES})
+  kestova_gzip(${CMAKE_SOURCE_DIR}/packaging/${page}.1 ${page}.1.gz)
+  install(FILES ${KESTOVA_GZIP_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+kestova_gzip(${CMAKE_SOURCE_DIR}/packaging/changelog changelog.gz)
+get_property(KESTOVA_GZIPPED_FILES GLOBAL PROPERTY KESTOVA_GZIPPED)
+add_custom_target(kestova_gzipped ALL DEPENDS ${KESTOVA_GZIPPED_FILES})
+install(FILES ${KESTOVA_GZIP_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestova)
+# What lintian reports and the package keeps on purpose, each with its reason.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kestova)
 
 install(TARGETS kestova-cli pellumo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/schema.sql ${CMAKE_SOURCE_DIR}/resources/Kestova.ini
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kestova)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/draws/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kestova/draws
         FILES_MATCHING PATTERN "*.txt")
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/kestova-cli.1 ${CMAKE_SOURCE_DIR}/packaging/pellumo-cli.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(KESTOVA_GUI)
   install(TARGETS kestova pellumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/kestova.desktop ${CMAKE_SOURCE_DIR}/packaging/pellumo.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/kestova.1 ${CMAKE_SOURCE_DIR}/packaging/pellumo.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   # The theme's icons are rendered at build time from the drawings in resources/.
   add_executable(kestova_render_icons ${CMAKE_SOURCE_DIR}/packaging/render_icons.cpp)

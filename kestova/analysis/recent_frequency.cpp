@@ -107,17 +107,11 @@ std::string RecentFrequencyText(std::string_view scratchBytes) {
 std::optional<CReport> ReportRecentFrequency(std::string_view results, IMessageSink& sink) {
     if (results.empty()) return std::nullopt;
     const char* scratchPath = "./dlt.txt";
-    std::FILE* scratch = std::fopen(scratchPath, "wb");
-    if (!scratch) {
-        sink.ShowMessage("can't create file dlt.txt");
-        return std::nullopt;
-    }
-    std::string stored = common::ToTextMode(results);
-    bool written = std::fwrite(stored.data(), 1, stored.size(), scratch) == stored.size();
-    if (std::fclose(scratch) != 0) written = false;
-    if (!written) {
+    std::string why;
+    if (!WriteWholeFile(scratchPath, common::ToTextMode(results), &why)) {
         // Counting a cut-off copy would report numbers that are plainly wrong.
-        sink.ShowMessage("can't write file dlt.txt");
+        sink.ShowMessage(why.rfind("can't create", 0) == 0 ? "can't create file dlt.txt"
+                                                           : "can't write file dlt.txt");
         return std::nullopt;
     }
 

@@ -23,8 +23,10 @@ public:
 bool OpenReport(const std::string& text, const std::string& path, IReportViewer& viewer,
                 std::string* errorText = nullptr);
 
-// Writes bytes to path as they are; false with a reason when that fails.
-// Used for the report files and the recent-frequency scratch copy.
+// Replaces path with bytes as they are, through a fresh file renamed into
+// place (a link under that name is replaced, not followed); false with a
+// reason, "can't create file PATH: ..." or "can't write file PATH: ...", when
+// that fails. Used for the report files and the recent-frequency scratch copy.
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* errorText);
 
 }  // namespace kestova

@@ -204,13 +204,18 @@ int RunImport(const std::vector<std::string>& args) {
     // A draw file, or a feed's answer saved from a browser: told apart by content.
     int offered = 0;
     std::string error;
+    ImportCounts counts;
     if (!ImportDrawSource(db, *game, path, CWorkingFolder(), progress, messages, nullptr, offered,
-                          error)) {
+                          error, &counts)) {
         std::cerr << "kestova-cli: " << Game(*game).table << ": " << error << "\n";
         return 1;
     }
-    const int failed = messages.Count();
+    // A draw file's import tells its failures in one message and counts them;
+    // a feed answer's draws are told one by one.
+    const int failed = counts.failed > 0 ? counts.failed : messages.Count();
     std::cerr << Game(*game).table << ": " << offered << " new draws offered";
+    if (counts.alreadyStored > 0)
+        std::cerr << ", " << counts.alreadyStored << " already stored by another program";
     if (failed > 0) std::cerr << ", " << failed << " statements failed";
     std::cerr << "\n";
     return failed > 0 ? 1 : 0;

@@ -219,6 +219,14 @@ bool HasPendingLog(const std::string& path) {
     return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
 }
 
+// SQLite's answers when a database in WAL mode needs a shared-memory file that
+// cannot be made or opened beside it: a read-only mount (cannot open), a folder
+// of another user (read-only folder), or an -shm file that cannot be set up.
+bool NeedsSharedMemoryFile(int rc) {
+    return (rc & 0xff) == SQLITE_CANTOPEN || rc == SQLITE_READONLY_DIRECTORY ||
+           rc == SQLITE_READONLY_CANTINIT;
+}
+
 // path as the path of a "file:" URI: the characters a URI gives a meaning of
 // its own are escaped.
 std::string UriPath(const std::string& path) {
@@ -270,9 +278,10 @@ struct CAdoDatabase::Impl {
     bool hasRow = false;              // positioned on a row (not at end)
     int retryAttempts = 10;
     int retryWaitMs = 100;
-    bool readOnly = false;            // opened for reading only: no update can succeed
-    int lastFailureCode = SQLITE_OK;  // SQLite's primary code of the last failed Execute
-    std::string path;                 // UTF-8, as opened
+    bool readOnly = false;             // opened for reading only: no update can succeed
+    int lastFailureCode = SQLITE_OK;   // SQLite's primary code of the last failed Execute
+    int lastExtendedCode = SQLITE_OK;  // and its extended code
+    std::string path;                  // UTF-8, as opened
 
     void ClearCache() {
         for (CachedStatement& c : cache) sqlite3_finalize(c.stmt);
@@ -386,7 +395,7 @@ bool CAdoDatabase::Open(const std::string& connectionString) {
         sqlite3_extended_result_codes(db, 1);
         // Opening is lazy: reading the schema is what tells a database from any other file.
         rc = ReadSchemaVersion(db, schemaVersion);
-        if (pass == 0 && readOnly && (rc & 0xff) == SQLITE_CANTOPEN && !HasPendingLog(path)) {
+        if (pass == 0 && readOnly && NeedsSharedMemoryFile(rc) && !HasPendingLog(path)) {
             sqlite3_close(db);
             db = nullptr;
             continue;
@@ -395,6 +404,10 @@ bool CAdoDatabase::Open(const std::string& connectionString) {
     }
     DbError verifyError;
     if (rc != SQLITE_OK) verifyError = SqliteError(db, rc);
+    if (readOnly && NeedsSharedMemoryFile(rc) && HasPendingLog(path))
+        verifyError.description = "Cannot read '" + path + "': its log '" + path +
+                                  "-wal' holds changes that only a user who may write the "
+                                  "folder can read.";
     if (rc == SQLITE_NOTADB || (rc == SQLITE_OK && schemaVersion == 0)) {
         // An empty file reads as a database without tables; it is no draw database either.
         sqlite3_close(db);
@@ -421,6 +434,10 @@ bool CAdoDatabase::Open(const std::string& connectionString) {
     // 1,000 pages (about 4 MB, what a checkpoint may need free beside the
     // database), at the end of each import and when the database closes.
     sqlite3_exec(db, "PRAGMA wal_autocheckpoint=1000", nullptr, nullptr, nullptr);
+    // A reader in the middle of a long query keeps the log from being reused,
+    // so it grows while that reader lasts; the first write after the reader
+    // is gone starts the log afresh and cuts its file back to this size.
+    sqlite3_exec(db, "PRAGMA journal_size_limit=4194304", nullptr, nullptr, nullptr);
 
     m_impl->db = db;
     m_impl->readOnly = readOnly;
@@ -443,6 +460,7 @@ bool CAdoDatabase::Execute(const std::string& sql, const std::vector<DbParam>& p
     }
 
     d.lastFailureCode = SQLITE_OK;
+    d.lastExtendedCode = SQLITE_OK;
     for (int attempt = 0; attempt < d.retryAttempts; ++attempt) {
         CloseResultSet();
         DbError error;
@@ -499,6 +517,7 @@ bool CAdoDatabase::Execute(const std::string& sql, const std::vector<DbParam>& p
             const int code = sqlite3_extended_errcode(d.db);
             error = SqliteError(d.db, code);
             d.lastFailureCode = code & 0xff;
+            d.lastExtendedCode = code;
             if (d.lastFailureCode == SQLITE_READONLY && d.readOnly)
                 error.description = "The database '" + d.path +
                                     "' is open for reading only, as the file or its folder "
@@ -532,6 +551,11 @@ bool CAdoDatabase::LastErrorStopsUpdates() const {
         default:
             return false;
     }
+}
+
+bool CAdoDatabase::LastErrorIsDuplicateKey() const {
+    return m_impl->lastExtendedCode == SQLITE_CONSTRAINT_PRIMARYKEY ||
+           m_impl->lastExtendedCode == SQLITE_CONSTRAINT_UNIQUE;
 }
 
 bool CAdoDatabase::BeginTransaction() { return RunControl("BEGIN"); }
@@ -581,9 +605,16 @@ bool CAdoDatabase::Checkpoint() {
     if (!d.db || d.readOnly) return false;
     // An open result set would hold a read mark that keeps the log in use.
     CloseResultSet();
+    // First what can be folded without waiting for anyone: a reader in the
+    // middle of a long query keeps the part of the log its snapshot needs.
     int logPages = -1, folded = -1;
-    const int rc =
-        sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logPages, &folded);
+    int rc =
+        sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &folded);
+    if (rc != SQLITE_OK || folded < logPages) return false;
+    // Everything is in the database file: the log can be emptied unless a
+    // reader still stands in it (then the next import, or the next write
+    // once the reader is gone, cuts it back; see journal_size_limit).
+    rc = sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logPages, &folded);
     return rc == SQLITE_OK;
 }
 
@@ -671,11 +702,15 @@ bool CAdoDatabase::CloseResultSet() {
 void CAdoDatabase::Close() {
     Impl& d = *m_impl;
     CloseResultSet();
+    // A long query of this connection may have kept an import (of another
+    // process) from emptying the log; now that this reader is gone, it can be.
+    if (d.db && !d.readOnly && HasPendingLog(d.path)) Checkpoint();
     d.ClearCache();
     if (d.db) sqlite3_close(d.db);
     d.db = nullptr;
     d.readOnly = false;
     d.lastFailureCode = SQLITE_OK;
+    d.lastExtendedCode = SQLITE_OK;
     d.hasResultSet = false;
 }
 

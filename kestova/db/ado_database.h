@@ -69,14 +69,18 @@ public:
     // that the next statement would meet as well: the database is busy or
     // locked after the retries, read-only, full, unreadable or damaged.
     bool LastErrorStopsUpdates() const;
+    // The last Execute failed because a row with the same key is stored
+    // already (a unique key or the primary key refused it).
+    bool LastErrorIsDuplicateKey() const;
     // One transaction around the statements that follow, ended by Commit or
     // Rollback. False (with the error text) when it cannot be begun or ended.
     bool BeginTransaction();
     bool Commit();
     void Rollback();
-    // Folds the write-ahead log back into the database file and empties it,
-    // so that it takes no room until the next change. False when some of it
-    // could not be folded (another reader, a full disk); the next try goes on.
+    // Folds the write-ahead log back into the database file without waiting
+    // for anyone, then empties it, so that it takes no room until the next
+    // change. False when some of it could not be folded or emptied (a reader
+    // still in it, a full disk); the next try goes on.
     bool Checkpoint();
     // Whether the database holds a table of this name (any letter case); false
     // when it is closed or its schema cannot be read.

@@ -36,18 +36,13 @@ enum class WriteResult { Written, Kept, Failed };
 class CLogHost : public IMessageSink, public IProgress {
 public:
     explicit CLogHost(std::ostream& log) : m_log(log) {}
-    void ShowMessage(const std::string& text) override {
-        ++m_messages;
-        m_log << common::GbkToUtf8(text) << "\n";
-    }
+    void ShowMessage(const std::string& text) override { m_log << common::GbkToUtf8(text) << "\n"; }
     std::string GetCaption() override { return m_caption; }
     void SetCaption(const std::string& text) override { m_caption = text; }
-    int MessageCount() const { return m_messages; }
 
 private:
     std::ostream& m_log;
     std::string m_caption;
-    int m_messages = 0;
 };
 
 bool Exists(const std::string& path) {
@@ -225,13 +220,12 @@ public:
         for (GameCode game : ImportOrder()) {
             const std::string path = m_folder.DrawFile(game);
             if (access(path.c_str(), R_OK) != 0) continue;
-            const int messages = host.MessageCount();
-            const int offered = ImportDrawFile(db, game, path, host, host);
-            const int failed = host.MessageCount() - messages;
-            m_log << "  imported " << path << ": " << offered << " new draws offered";
-            if (failed > 0) m_log << ", " << failed << " statements failed";
+            ImportCounts counts;
+            ImportDrawFile(db, game, path, host, host, nullptr, &counts);
+            m_log << "  imported " << path << ": " << counts.offered << " new draws offered";
+            if (counts.failed > 0) m_log << ", " << counts.failed << " statements failed";
             m_log << "\n";
-            ok = ok && failed == 0;
+            ok = ok && counts.failed == 0;
         }
         db.Close();
         return ok;

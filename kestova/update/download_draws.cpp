@@ -285,7 +285,8 @@ bool DownloadDrawFile(IProgress& progress, IDownloader& downloader, const std::s
 
 bool ImportDrawSource(CAdoDatabase& db, GameCode game, const std::string& path,
                       const CWorkingFolder& folder, IProgress& progress, IMessageSink& messages,
-                      IQueryObserver* observer, int& count, std::string& error) {
+                      IQueryObserver* observer, int& count, std::string& error,
+                      ImportCounts* counts) {
     count = 0;
     std::string head;
     struct stat st {};
@@ -298,7 +299,7 @@ bool ImportDrawSource(CAdoDatabase& db, GameCode game, const std::string& path,
     }
     if (!file || !LooksLikeFeedAnswer(head)) {
         if (file) std::fclose(file);
-        count = ImportDrawFile(db, game, path, progress, messages, observer);
+        count = ImportDrawFile(db, game, path, progress, messages, observer, counts);
         return true;
     }
     if (st.st_size > kMaxSavedAnswerBytes) {

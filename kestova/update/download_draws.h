@@ -13,6 +13,7 @@
 #include "kestova/db/query.h"
 #include "kestova/db/working_folder.h"
 #include "kestova/update/downloader.h"
+#include "kestova/update/draw_import.h"
 #include "kestova/update/feed_client.h"
 #include "kestova/update/feed_update.h"
 
@@ -65,9 +66,11 @@ bool DownloadDrawFile(IProgress& progress, IDownloader& downloader, const std::s
 // holds a feed answer saved from a browser, its draws (ImportFeedAnswer).
 // count: lines offered, or draws stored from an answer. False with the
 // reason (UTF-8) when an answer was refused; nothing was stored then.
+// counts, if given, receives the tally of a draw file's import.
 bool ImportDrawSource(CAdoDatabase& db, GameCode game, const std::string& path,
                       const CWorkingFolder& folder, IProgress& progress, IMessageSink& messages,
-                      IQueryObserver* observer, int& count, std::string& error);
+                      IQueryObserver* observer, int& count, std::string& error,
+                      ImportCounts* counts = nullptr);
 
 // What an update works on and reports to: the imports' failed statements go
 // to messages, every statement to the observer, if any.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -58,15 +59,35 @@ std::string ProgressText(const std::string& format, int count) {
     return text;
 }
 
-// One statement, its failure told, then seen by the observer.
-std::string RunStatement(CAdoDatabase& db, const std::string& sql,
-                         const std::vector<DbParam>& params, IMessageSink& messages,
-                         IQueryObserver* observer) {
-    std::string text;
+// The failures of one import, told as one message at its end: a file of a
+// thousand bad lines is one message box, not a thousand.
+class CImportFailures {
+public:
+    void Add(const std::string& errorText) {
+        if (m_count++ == 0) m_first = errorText;
+    }
+    int Count() const { return m_count; }
+    void Tell(IMessageSink& messages) const {
+        if (m_count == 0) return;
+        std::string text = m_first;
+        if (m_count > 1)
+            text += common::Gbk("\n\n另有 ") + std::to_string(m_count - 1) +
+                    common::Gbk(" 条语句也未能执行。");
+        messages.ShowMessage(text);
+    }
+
+private:
+    int m_count = 0;
+    std::string m_first;  // GBK
+};
+
+// One statement, its failure noted, then seen by the observer.
+CQueryResult RunStatement(CAdoDatabase& db, const std::string& sql,
+                          const std::vector<DbParam>& params, std::string& text,
+                          IQueryObserver* observer) {
     const CQueryResult result = QueryText(db, sql, params, text);
-    if (!result.ok) messages.ShowMessage(result.errorText);
     if (observer) observer->OnStatement(result, text);
-    return text;
+    return result;
 }
 
 // Whether the lines that the import will offer come in ascending issue order
@@ -207,8 +228,13 @@ bool StoreDrawLines(CAdoDatabase& db, GameCode game, const std::vector<std::stri
 }
 
 int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& path,
-                   IProgress& progress, IMessageSink& messages, IQueryObserver* observer) {
+                   IProgress& progress, IMessageSink& messages, IQueryObserver* observer,
+                   ImportCounts* counts) {
     const GameInfo& info = Game(game);
+    ImportCounts own;
+    ImportCounts& tally = counts ? *counts : own;
+    tally = ImportCounts();
+    CImportFailures failures;
     const std::string savedCaption = progress.GetCaption();
 
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -228,14 +254,17 @@ int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& pat
     // Only issues of digits that read exactly as a 32-bit number count, longer
     // ones first: a stray text or an oversized number stored by an older
     // database would otherwise count as the newest and hide every new draw.
-    const std::string newest =
+    std::string newest;
+    const CQueryResult newestResult =
         RunStatement(database,
                      std::string("select top 1 qs from ") + info.table +
                          " where len(qs) between 1 and 9 and not qs like '*[!0-9]*'"
                          " order by len(qs) desc, qs desc",
-                     {}, messages, observer);
+                     {}, newest, observer);
+    if (!newestResult.ok) failures.Add(newestResult.errorText);
     if (database.LastErrorStopsUpdates()) {
-        // Busy, locked or unreadable: that has been told once; every insert would too.
+        // Busy, locked or unreadable: told once; every insert would fail too.
+        failures.Tell(messages);
         std::fclose(file);
         progress.SetCaption(savedCaption);
         return 0;
@@ -256,6 +285,10 @@ int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& pat
     int count = 0;
     char buffer[kLineRead + 1];
     std::vector<DbParam> params;
+    std::string ignored;
+    // The issues this import stored: a key that refuses one of them is a line
+    // the file holds twice; any other was stored first by another program.
+    std::set<std::string> storedHere;
     while (std::fgets(buffer, kLineRead, file)) {
         // The line is a C string: a zero byte ends it.
         const std::vector<std::string_view> fields = SplitFields(std::string_view(buffer));
@@ -270,11 +303,21 @@ int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& pat
                                    : DbParam::Number(std::move(value)));
         }
         if (info.emptyTextColumn) params.push_back(DbParam::Text(""));
-        // A refused row has been told; the import goes on. A
-        // database that refuses every row (locked by another program after
-        // the retries, read-only, full) has been shown once and stops this
-        // game's import.
-        RunStatement(database, insert, params, messages, observer);
+        // A refused row is noted and the import goes on. A row that another
+        // program (a second update at the same time) stored first is no
+        // failure: the table holds the draw. A database that refuses every
+        // row (locked by another program after the retries, read-only,
+        // full) stops this game's import.
+        const std::string issue = params[0].value;
+        const CQueryResult result = RunStatement(database, insert, params, ignored, observer);
+        if (result.ok) {
+            storedHere.insert(issue);
+            ++tally.stored;
+        } else if (database.LastErrorIsDuplicateKey() && !storedHere.count(issue)) {
+            ++tally.alreadyStored;
+        } else {
+            failures.Add(result.errorText);
+        }
         ++count;
         progress.SetCaption(ProgressText(progressFormat, count));
         if (database.LastErrorStopsUpdates()) {
@@ -286,9 +329,11 @@ int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& pat
     if (oneTransaction) {
         if (stopped) {
             database.Rollback();
+            tally.stored = 0;
         } else if (!database.Commit()) {
-            messages.ShowMessage(database.GetErrorText());
+            failures.Add(database.GetErrorText());
             database.Rollback();
+            tally.stored = 0;
         }
     }
     // The log of this import's commits goes back into the database file now
@@ -296,6 +341,9 @@ int ImportDrawFile(CAdoDatabase& database, GameCode game, const std::string& pat
     // that failed for want of space is done again by the next import.
     if (!database.IsReadOnly()) database.Checkpoint();
     progress.SetCaption(savedCaption);
+    tally.offered = count;
+    tally.failed = failures.Count();
+    failures.Tell(messages);
     return count;
 }
 

@@ -1,6 +1,6 @@
 // The draw import: adds every line of a game's draw file whose issue is newer
 // than the newest issue stored, one insert per line, with the progress in a
-// caption and each failed statement told as a message.
+// caption and the failed statements told as one message at the end.
 #pragma once
 
 #include <string>
@@ -13,13 +13,25 @@
 
 namespace kestova {
 
+// What one import did with the lines it offered.
+struct ImportCounts {
+    int offered = 0;        // lines offered for insertion (the progress count)
+    int stored = 0;         // rows this import added
+    int alreadyStored = 0;  // rows another program stored first: no failure
+    int failed = 0;         // statements that failed
+};
+
 // Imports the game's draw file at path into db. Returns the number of lines
 // offered for insertion (the number in the last progress caption); a missing
-// file gives 0 and changes nothing. A statement that fails is told to
-// messages (its error text) and the import goes on; the observer, if any,
-// sees every statement after that.
+// file gives 0 and changes nothing. A statement that fails is noted and the
+// import goes on; at the end messages gets at most one message: the first
+// failure's error text, with the number of the others. A row that another
+// program stored first (the key refuses an issue this import did not store)
+// is skipped without a word and counted. The observer, if any, sees every
+// statement; counts, if given, receives the tally.
 int ImportDrawFile(CAdoDatabase& db, GameCode game, const std::string& path, IProgress& progress,
-                   IMessageSink& messages, IQueryObserver* observer = nullptr);
+                   IMessageSink& messages, IQueryObserver* observer = nullptr,
+                   ImportCounts* counts = nullptr);
 
 // Stores draws given as lines of the game's draw file ("26096 2026-08-22 04
 // ..."), each of an issue the table lacks, in one transaction: all of them

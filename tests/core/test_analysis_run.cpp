@@ -3,10 +3,15 @@
 // order of the reports per game, and what the user is told when a file cannot
 // be written.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,9 @@ using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 
 namespace {
+
+// The small disk of the case that fills it (set while that test runs).
+testsupport::CSmallDisk* s_disk = nullptr;
 
 class CRecordingViewer : public IReportViewer {
 public:
@@ -52,6 +60,27 @@ std::string SuperLottoRows() {
     return Rows(rows);
 }
 
+// While it lives no file may grow past its first byte: a full disk for every
+// write of this process, without a device in the file's place.
+class CFileSizeLimit {
+public:
+    CFileSizeLimit() {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = signal(SIGXFSZ, SIG_IGN);
+        rlimit one = m_saved;
+        one.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &one);
+    }
+    ~CFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    sighandler_t m_handler;
+};
+
 class AnalysisRunTest : public ::testing::Test {
 protected:
     testsupport::CTempWorkDir m_dir;
@@ -75,7 +104,6 @@ TEST_F(AnalysisRunTest, OpenReportWritesTextModeAndShowsTheFile) {
 
 TEST_F(AnalysisRunTest, OpenReportThatCannotBeWrittenIsNotShown) {
     ASSERT_EQ(mkdir("taken.txt", 0755), 0);
-    ASSERT_EQ(symlink("/dev/full", "full.txt"), 0);
     struct Case {
         const char* name;
         const char* path;
@@ -89,10 +117,15 @@ TEST_F(AnalysisRunTest, OpenReportThatCannotBeWrittenIsNotShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        EXPECT_FALSE(OpenReport("01 02\n", c.path, m_viewer, &error));
+        {
+            std::optional<CFileSizeLimit> full;
+            if (std::string(c.path) == "./full.txt") full.emplace();
+            EXPECT_FALSE(OpenReport("01 02\n", c.path, m_viewer, &error));
+        }
         EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << error;
     }
     EXPECT_TRUE(m_viewer.m_opened.empty());
+    EXPECT_FALSE(FileExists("full.txt"));
 }
 
 TEST_F(AnalysisRunTest, DepthComesFromTheSettingsFile) {
@@ -224,8 +257,9 @@ TEST_F(AnalysisRunTest, FilesThatCannotBeWrittenAreToldAndTheRunGoesOn) {
          [] { mkdir("dlt.txt", 0755); },
          {"./Analyse_gap.txt", "./Analyse_123.txt", "./DLT_FX_QS.txt"},
          {"can't create file dlt.txt"}},
+        // The three reports before it fill the disk of three pages.
         {"scratch copy cannot be written",
-         [] { symlink("/dev/full", "dlt.txt"); },
+         [] { ASSERT_EQ(chdir(s_disk->Path().c_str()), 0); },
          {"./Analyse_gap.txt", "./Analyse_123.txt", "./DLT_FX_QS.txt"},
          {"can't write file dlt.txt"}},
         {"the first report cannot be created",
@@ -233,8 +267,15 @@ TEST_F(AnalysisRunTest, FilesThatCannotBeWrittenAreToldAndTheRunGoesOn) {
          {"./Analyse_123.txt", "./DLT_FX_QS.txt", "./DLT_FX.txt"},
          {"can't create file ./Analyse_gap.txt: "}},
     };
+    testsupport::CSmallDisk disk("12k");
+    s_disk = &disk;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool onDisk = std::string(c.name) == "scratch copy cannot be written";
+        if (onDisk && !disk.Mounted()) {
+            std::cout << "skipped: " << c.name << " (cannot mount a small disk; needs root)\n";
+            continue;
+        }
         testsupport::CTempWorkDir dir;
         c.block();
         CRecordingViewer viewer;
@@ -244,5 +285,37 @@ TEST_F(AnalysisRunTest, FilesThatCannotBeWrittenAreToldAndTheRunGoesOn) {
         ASSERT_EQ(sink.m_messages.size(), c.messageStarts.size());
         for (size_t i = 0; i < c.messageStarts.size(); ++i)
             EXPECT_EQ(sink.m_messages[i].rfind(c.messageStarts[i], 0), 0u) << sink.m_messages[i];
+        if (onDisk) {
+            EXPECT_TRUE(FileExists("Analyse_gap.txt"));  // the run did fill this disk
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(disk.Path(), ec))
+                std::filesystem::remove(entry.path(), ec);
+        }
     }
+    s_disk = nullptr;
+}
+
+// Links planted under the names of the reports and of the scratch copy: each
+// is replaced by the file written, and what it named is left as it was.
+TEST_F(AnalysisRunTest, PlantedLinksAreReplacedNeverWrittenThrough) {
+    testsupport::CTempWorkDir elsewhere;
+    const std::string victim = elsewhere.Path() + "/victim";
+    WriteFileBytes(victim, "precious\n");
+    ASSERT_EQ(chdir(m_dir.Path().c_str()), 0);
+    const std::vector<std::string> names = {"Analyse_gap.txt", "Analyse_123.txt", "DLT_FX_QS.txt",
+                                            "DLT_FX.txt", "dlt.txt"};
+    for (const std::string& name : names) ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0);
+
+    const std::string rows = SuperLottoRows();
+    EXPECT_EQ(RunAnalyses({rows, "select * from dlt", 2}, m_viewer, m_sink).size(), 4u);
+    EXPECT_TRUE(m_sink.m_messages.empty());
+    EXPECT_EQ(ReadFileBytes(victim), "precious\n");
+    for (const std::string& name : names) {
+        struct stat st {};
+        ASSERT_EQ(lstat(name.c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    }
+    EXPECT_EQ(ReadFileBytes("dlt.txt"), common::ToTextMode(rows));
+    EXPECT_EQ(ReadFileBytes("Analyse_gap.txt"),
+              common::ToTextMode(AnalyseGaps(rows, "dlt", 7)[0].text));
 }

@@ -1,7 +1,10 @@
 // kestova-cli setup, query and import end to end on the built program, and the
 // sample settings: every prepared command runs and gives what its view needs.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +35,52 @@ int RunCli(const std::string& args, std::string* out = nullptr, std::string* err
     if (err) *err = ReadFileBytes(errFile);
     std::filesystem::remove(errFile);
     return rc;
+}
+
+// Runs program (a kestova-cli that nobody may run) in folder as `nobody`,
+// who may neither write there nor read past what the modes allow; stdout and
+// stderr together. Exit 99: the child could not drop root's rights.
+int RunCliAsNobody(const std::string& program, const std::string& folder,
+                   const std::vector<std::string>& args, std::string& output) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeFds[1], 1);
+        dup2(pipeFds[1], 2);
+        close(pipeFds[0]);
+        if (chdir(folder.c_str()) != 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+            setuid(65534) != 0)
+            _exit(99);
+        std::vector<char*> argv{const_cast<char*>("kestova-cli")};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(98);
+    }
+    close(pipeFds[1]);
+    output.clear();
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs sql on the database at path and leaves at once, without the close
+// that would fold the log back: its changes stay pending in DLT.db-wal.
+void LeaveChangesInTheLog(const std::string& path, const std::string& sql) {
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) _exit(1);
+        const std::string all = "PRAGMA wal_autocheckpoint=0;" + sql;
+        _exit(sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 int LineCount(const std::string& text) {
@@ -433,4 +482,102 @@ TEST_F(CliDbTest, AnOutputThatCannotBeWrittenFailsTheCommand) {
                   std::string::npos)
             << args << ": " << ReadFileBytes(errFile);
     }
+}
+
+// Another user's working folder, read-only to everyone (folder 555, DLT.db
+// 444, WAL mode, no shared-memory file beside it): the database is read as it
+// stands, and a log of changes it cannot read is a clear refusal.
+TEST(CliReadOnlyFolder, AnotherUsersFolderIsQueriedByAnUnprivilegedUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the query as another user";
+    testsupport::CTempWorkDir temp;
+    chmod(temp.Path().c_str(), 0755);
+    // A copy nobody can run wherever the build folder lies.
+    const std::string program = temp.Path() + "/kestova-cli";
+    std::filesystem::copy_file(Cli(), program);
+    chmod(program.c_str(), 0755);
+    const std::string count = "select count(*) from p3";
+    struct Case {
+        const char* name;
+        bool pendingLog;
+        bool keepSharedMemory;
+        int status;
+        std::string output;  // the whole output, or a part of a refusal
+    };
+    const Case cases[] = {
+        {"no log pending, no -shm", false, false, 0, "2\n"},
+        {"a log pending with its -shm", true, true, 0, "3\n"},
+        {"a log pending without its -shm", true, false, 1, "DLT.db-wal' holds changes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = temp.Path() + "/" + std::to_string(&c - cases);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string db = folder + "/DLT.db";
+        testsupport::CreateDrawDatabase(db);
+        {
+            CSilentHost host;
+            kestova::CTrendState state(host);
+            ASSERT_TRUE(
+                state.m_database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db));
+            kestova::RunQuery(state, "insert into p3 values ('04001', '2004-11-14', 1, 9, 2)");
+            kestova::RunQuery(state, "insert into p3 values ('04002', '2004-11-15', 3, 9, 4)");
+        }
+        if (c.pendingLog)
+            LeaveChangesInTheLog(db, "insert into p3 values ('04003','2004-11-16',5,6,7)");
+        if (!c.keepSharedMemory) std::filesystem::remove(db + "-shm");
+        for (const char* name : {"/DLT.db", "/DLT.db-wal", "/DLT.db-shm"})
+            chmod((folder + name).c_str(), 0444);
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        const auto before = std::filesystem::last_write_time(db);
+
+        std::string output;
+        const int status = RunCliAsNobody(program, folder, {"query", count}, output);
+        ASSERT_NE(status, 99) << "cannot drop root's rights";
+        EXPECT_EQ(status, c.status) << output;
+        if (c.status == 0)
+            EXPECT_EQ(output, c.output);
+        else
+            EXPECT_NE(output.find(c.output), std::string::npos) << output;
+        EXPECT_EQ(std::filesystem::last_write_time(db), before);
+        EXPECT_EQ(testsupport::FileExists(db + "-shm"), c.keepSharedMemory);
+        chmod(folder.c_str(), 0755);
+    }
+}
+
+// Two imports of one file at the same time, as two updates started together
+// run them: the rows the other process stored first are no failure, so both
+// succeed without a message, and the table holds every draw once.
+TEST(CliConcurrentImport, TwoImportsAtOnceBothSucceedWithoutAMessage) {
+    testsupport::CTempWorkDir temp;
+    ASSERT_EQ(RunCli("setup " + temp.Path() + "/work"), 0);
+    const std::string work = temp.Path() + "/work";
+    std::string lines;
+    char line[64];
+    for (int i = 0; i < 3000; ++i) {
+        std::snprintf(line, sizeof line, "%05d 2007-06-04 %d %d %d\r\n", 10001 + i, i % 10,
+                      (i / 10) % 10, (i / 100) % 10);
+        lines += line;
+    }
+    testsupport::WriteFileBytes(work + "/p3.txt", lines);
+    const std::string run = "cd " + work + " && " + Cli() + " import p3 p3.txt";
+    ASSERT_EQ(RunCommand("(" + run + " 2>a.err; echo $? >a.rc) & (" + run +
+                         " 2>b.err; echo $? >b.rc) & wait"),
+              0);
+    int stored = 0;
+    for (const std::string name : {"a", "b"}) {
+        SCOPED_TRACE(name);
+        const std::string err = ReadFileBytes(work + "/" + name + ".err");
+        EXPECT_EQ(ReadFileBytes(work + "/" + name + ".rc"), "0\n") << err;
+        EXPECT_EQ(err.find("UNIQUE"), std::string::npos) << err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            err, m, std::regex("p3: (\\d+) new draws offered(, (\\d+) already stored)?")))
+            << err;
+        stored += std::stoi(m[1]) - (m[3].matched ? std::stoi(m[3]) : 0);
+    }
+    EXPECT_EQ(stored, 3000);
+    std::string out;
+    ASSERT_EQ(
+        RunCli("--dir " + work + " query \"select count(*), min(qs), max(qs) from p3\"", &out), 0);
+    EXPECT_EQ(out, "3000 10001 13000\n");
 }

@@ -3,7 +3,6 @@
 // databases made by the earlier schema.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,33 +70,6 @@ bool Contains(const std::vector<std::string>& messages, const std::string& part)
         if (m.find(part) != std::string::npos) return true;
     return false;
 }
-
-// A small tmpfs of its own: a full disk or a read-only folder for real. Needs
-// the right to mount (root); without it the tests that need one are skipped.
-class CSmallDisk {
-public:
-    explicit CSmallDisk(const char* size) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kestova-disk-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        m_path = pattern;
-        m_mounted =
-            mount("tmpfs", m_path.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-    }
-    ~CSmallDisk() {
-        if (m_mounted) umount2(m_path.c_str(), MNT_DETACH);
-        if (!m_path.empty()) rmdir(m_path.c_str());
-    }
-    bool Mounted() const { return m_mounted; }
-    bool MakeReadOnly() {
-        return mount(nullptr, m_path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-    bool m_mounted = false;
-};
 
 class DbRobustnessTest : public ::testing::Test {
 protected:
@@ -213,7 +185,7 @@ TEST_F(DbRobustnessTest, LockedDatabaseStopsTheImportWithOneMessage) {
 
 TEST(DbRobustness, ReadOnlyFolderIsQueriedAndRefusesUpdatesOnce) {
     testsupport::CTempWorkDir dir;
-    CSmallDisk disk("4m");
+    testsupport::CSmallDisk disk("4m");
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a file system here (needs root)";
     const std::string db = disk.Path() + "/DLT.db";
     testsupport::CreateDrawDatabase(db);
@@ -246,7 +218,7 @@ TEST(DbRobustness, ReadOnlyFolderIsQueriedAndRefusesUpdatesOnce) {
 
 TEST(DbRobustness, FullDiskStopsTheImportAndTheLogIsFoldedBackOnceThereIsRoom) {
     testsupport::CTempWorkDir dir;
-    CSmallDisk disk("6m");
+    testsupport::CSmallDisk disk("6m");
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a file system here (needs root)";
     const std::string db = disk.Path() + "/DLT.db";
     testsupport::CreateDrawDatabase(db);
@@ -283,7 +255,7 @@ TEST(DbRobustness, FullDiskStopsTheImportAndTheLogIsFoldedBackOnceThereIsRoom) {
 
 TEST(DbRobustness, FileInAnyOrderStoppedHalfWayLosesNoDraw) {
     testsupport::CTempWorkDir dir;
-    CSmallDisk disk("6m");
+    testsupport::CSmallDisk disk("6m");
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a file system here (needs root)";
     const std::string db = disk.Path() + "/DLT.db";
     testsupport::CreateDrawDatabase(db);
@@ -312,4 +284,55 @@ TEST(DbRobustness, FileInAnyOrderStoppedHalfWayLosesNoDraw) {
     ImportDrawFile(state, GameCode::P3, "p3.txt");
     EXPECT_TRUE(host.messages.empty()) << host.messages.front();
     EXPECT_EQ(Count(state, "p3"), 800);
+}
+
+// A long query holds the log: it grows while the query reads, and the import
+// that ends meanwhile cannot empty it. Once the reader is gone the log is
+// emptied: by the reader's own program when its query ends, else by the next
+// import; meanwhile the first write that starts the log afresh cuts it back.
+TEST_F(DbRobustnessTest, TheLogHeldByALongReaderIsEmptiedOnceTheReaderIsGone) {
+    auto walSize = [] {
+        struct stat st {};
+        return stat("DLT.db-wal", &st) == 0 ? static_cast<long>(st.st_size) : -1L;
+    };
+    testsupport::WriteFileBytes("p3.txt", PickThreeLines(7001, 5));
+    ASSERT_EQ(ImportDrawFile(m_state, GameCode::P3, "p3.txt"), 5);
+    int issues = 5;
+    auto importMore = [&] {
+        issues += 400;
+        testsupport::WriteFileBytes("p3.txt", PickThreeLines(7001, issues));
+        EXPECT_EQ(ImportDrawFile(m_state, GameCode::P3, "p3.txt"), 400);
+        EXPECT_TRUE(m_host.messages.empty()) << m_host.messages.front();
+        EXPECT_GT(walSize(), 2L << 20);  // the log could not be folded back and emptied
+    };
+
+    // The long query of another window or kestova-cli: when it ends, its
+    // program empties the log.
+    {
+        kestova::CAdoDatabase reader;
+        ASSERT_TRUE(reader.Open(kConnection));
+        ASSERT_TRUE(reader.Execute("select * from p3"));  // in the middle of its rows
+        importMore();
+        reader.Close();
+        EXPECT_EQ(walSize(), 0);
+    }
+    // Any other program's long query: the first write after it is gone starts
+    // the log afresh at a bounded size, the next import empties it.
+    {
+        sqlite3* reader = nullptr;
+        ASSERT_EQ(sqlite3_open_v2("DLT.db", &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* rows = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(reader, "select * from p3", -1, &rows, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+        importMore();
+        sqlite3_finalize(rows);
+        sqlite3_close(reader);
+        EXPECT_EQ(kestova::RunQuery(m_state, "delete from p3 where qs = '07001'"), "");
+        EXPECT_EQ(kestova::RunQuery(m_state, "delete from p3 where qs = '07002'"), "");
+        EXPECT_LE(walSize(), 4L << 20);
+        testsupport::WriteFileBytes("p3.txt", PickThreeLines(7001, issues + 1));
+        EXPECT_EQ(ImportDrawFile(m_state, GameCode::P3, "p3.txt"), 1);
+        EXPECT_EQ(walSize(), 0);
+    }
+    EXPECT_EQ(Count(m_state, "p3"), issues - 1);
 }

@@ -292,3 +292,67 @@ TEST_F(ImportTest, GoesOnFromWhereAnInterruptedImportStopped) {
     sqlite3_finalize(stmt);
     sqlite3_close(raw);
 }
+
+// Another program adds rows while the import runs, as a second update started
+// at the same time does: it stores some of the file's draws first, right after
+// the import has read its newest issue. Those rows are no failure; the other
+// failures of the run are told once, together.
+TEST_F(ImportTest, RowsAnotherProgramStoredFirstAreSkippedAndFailuresToldOnce) {
+    // The other program's connection stores 04003 and 04005 of the file.
+    class COtherProgram : public kestova::IQueryObserver {
+    public:
+        void OnStatement(const kestova::CQueryResult&, const std::string&) override {
+            if (m_done++) return;
+            sqlite3* db = nullptr;
+            sqlite3_open("DLT.db", &db);
+            sqlite3_exec(db,
+                         "insert into p3 values ('04003','2004-11-16',5,6,7);"
+                         "insert into p3 values ('04005','2004-11-18',0,0,1);",
+                         nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        int m_done = 0;
+    } other;
+    struct Case {
+        const char* name;
+        std::string file;
+        kestova::ImportCounts counts;  // offered, stored, alreadyStored, failed
+        std::vector<std::string> messageParts;
+    };
+    const std::string lines =
+        "04001 2004-11-14 1 9 2\r\n04002 2004-11-15 3 9 4\r\n"
+        "04003 2004-11-16 5 6 7\r\n04004 2004-11-17 8 8 8\r\n"
+        "04005 2004-11-18 0 0 1\r\n";
+    const Case cases[] = {
+        {"only the other program's rows", lines, {5, 3, 2, 0}, {}},
+        {"and a line twice, a bad number, a bad date",
+         lines + "04004 2004-11-17 8 8 8\r\n04006 2004-11-19 x 1 2\r\n04007 2004-02-30 1 1 1\r\n",
+         {8, 3, 2, 3},
+         {"UNIQUE constraint failed: p3.QS", common::Gbk("另有 2 条语句也未能执行。")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::CTempWorkDir dir;
+        testsupport::CreateDrawDatabase("DLT.db");
+        CFakeHost host;
+        kestova::CAdoDatabase db;
+        ASSERT_TRUE(db.Open(kConnection));
+        testsupport::WriteFileBytes("p3.txt", c.file);
+        other.m_done = 0;
+        kestova::ImportCounts counts;
+        EXPECT_EQ(kestova::ImportDrawFile(db, GameCode::P3, "p3.txt", host, host, &other, &counts),
+                  c.counts.offered);
+        EXPECT_EQ(counts.offered, c.counts.offered);
+        EXPECT_EQ(counts.stored, c.counts.stored);
+        EXPECT_EQ(counts.alreadyStored, c.counts.alreadyStored);
+        EXPECT_EQ(counts.failed, c.counts.failed);
+        EXPECT_EQ(StoredRows("p3").size(), std::string("04001|2004-11-14|1|9|2\n").size() * 5);
+        if (c.messageParts.empty()) {
+            EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+        } else {
+            ASSERT_EQ(host.messages.size(), 1u);
+            for (const std::string& part : c.messageParts)
+                EXPECT_NE(host.messages[0].find(part), std::string::npos) << host.messages[0];
+        }
+    }
+}

@@ -191,3 +191,38 @@ TEST(Version, EveryProgramPrintsItsNameAndVersion) {
         EXPECT_EQ(out, program + expected);
     }
 }
+
+// Links planted under the names a setup might write through (the old scratch
+// names beside the settings and the database) never lead it to another file;
+// a link the user made for Kestova.ini itself is kept and still followed.
+TEST(FolderSetup, PlantedLinksAreNeverWrittenThroughAUsersLinkIsKept) {
+    testsupport::CTempWorkDir temp;
+    const std::string victim = temp.Path() + "/victim";
+    WriteFileBytes(victim, "precious\n");
+    const std::string planted = temp.Path() + "/planted";
+    ASSERT_EQ(mkdir(planted.c_str(), 0755), 0);
+    for (const char* name : {"Kestova.ini.part", "DLT.db.part", "Pellumo.dll.part"})
+        ASSERT_EQ(symlink(victim.c_str(), (planted + "/" + name).c_str()), 0) << name;
+
+    kestova::CFolderSetup setup;
+    std::ostringstream log;
+    EXPECT_TRUE(kestova::PrepareWorkingFolder(planted, setup, log)) << log.str();
+    EXPECT_EQ(ReadFileBytes(victim), "precious\n");
+    for (const char* name : {"Kestova.ini", "DLT.db"}) {
+        struct stat st {};
+        ASSERT_EQ(lstat((planted + "/" + name).c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    }
+    EXPECT_EQ(ReadFileBytes(planted + "/Kestova.ini"),
+              ReadFileBytes(testsupport::SourceDir() + "/resources/Kestova.ini"));
+
+    const std::string own = temp.Path() + "/own";
+    ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
+    const std::string settings = temp.Path() + "/my-settings.ini";
+    WriteFileBytes(settings, "[OPTION]\r\nAnalyse_DLT_LINE=3\r\n");
+    ASSERT_EQ(symlink(settings.c_str(), (own + "/Kestova.ini").c_str()), 0);
+    std::ostringstream ownLog;
+    EXPECT_TRUE(kestova::PrepareWorkingFolder(own, setup, ownLog)) << ownLog.str();
+    EXPECT_EQ(fs::read_symlink(own + "/Kestova.ini").string(), settings);
+    EXPECT_EQ(ReadFileBytes(settings), "[OPTION]\r\nAnalyse_DLT_LINE=3\r\n");
+}

@@ -1,11 +1,13 @@
 // Fuzz target: an Access SQL statement (GBK, as the SQL box gives it) is
-// translated and what the translator emits runs on an in-memory draw database
-// with the schema, some real draws and the Access functions registered.
+// translated on an in-memory draw database with the schema, some real draws
+// and the Access functions registered (a crosstab reads its columns from the
+// data there), and what the translator emits runs on it.
 // Holds for any input: the translation is repeatable, a refusal has a one-line
 // message, and an accepted statement is exactly one SQLite statement with the
-// parameters the translator counted and no syntax error.
+// parameters the translator counted that SQLite's parser accepts.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -73,6 +75,20 @@ sqlite3* OpenDatabase() {
     return db;
 }
 
+// Whether the last prepare failed in SQLite's parser (the text is no SQLite
+// SQL), not later (a name or a use that this database refuses). SQLite gives
+// both the same result code, SQLITE_ERROR; what tells them apart is the
+// parser's own three messages, taken whole, so that a name quoting them
+// ("no such column: h1unrecognized token") is not one of them.
+bool FailedInTheParser(sqlite3* db) {
+    if (sqlite3_extended_errcode(db) != SQLITE_ERROR) return false;
+    const std::string message = sqlite3_errmsg(db);
+    const std::string syntax = "\": syntax error";
+    return message == "incomplete input" || message.rfind("unrecognized token: \"", 0) == 0 ||
+           (message.rfind("near \"", 0) == 0 && message.size() >= syntax.size() &&
+            message.compare(message.size() - syntax.size(), syntax.size(), syntax) == 0);
+}
+
 bool OnlyBlanksAndSemicolons(const char* tail) {
     for (; *tail; ++tail)
         if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';')
@@ -90,22 +106,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text = text.substr(0, text.find('\0'));
     const std::string sql = common::GbkToUtf8(text);
 
-    std::string translated;
-    int parameters = -1;
+    // The parameters to bind: the positional ones, then the declared ones in use.
+    auto parametersOf = [](const kestova::CAccessTranslation& t) {
+        int count = t.parameterCount;
+        for (const kestova::CDeclaredParameter& p : t.declared) count = std::max(count, p.index);
+        return count;
+    };
+    kestova::CAccessTranslation translation;
     kestova::SqlError error;
-    const bool ok = kestova::TranslateAccessSql(sql, translated, parameters, error);
+    g_progress = 0;  // a crosstab's translation reads the data
+    const bool ok = kestova::TranslateAccessSql(sql, translation, error, db);
+    const std::string& translated = translation.sql;
+    const int parameters = parametersOf(translation);
 
-    std::string again;
-    int parametersAgain = -1;
+    kestova::CAccessTranslation again;
     kestova::SqlError errorAgain;
-    FUZZ_CHECK(kestova::TranslateAccessSql(sql, again, parametersAgain, errorAgain) == ok, sql);
+    g_progress = 0;
+    FUZZ_CHECK(kestova::TranslateAccessSql(sql, again, errorAgain, db) == ok, sql);
     if (!ok) {
         FUZZ_CHECK(errorAgain.Text() == error.Text(), sql);
         FUZZ_CHECK(!error.description.empty(), sql);
         FUZZ_CHECK(error.Text().find('\n') == std::string::npos, error.Text());
         return 0;
     }
-    FUZZ_CHECK(again == translated && parametersAgain == parameters, sql);
+    FUZZ_CHECK(again.sql == translated && parametersOf(again) == parameters &&
+                   again.readDatabase == translation.readDatabase,
+               sql);
     FUZZ_CHECK(!translated.empty() && parameters >= 0, sql);
 
     // Whatever the statement does is undone, so every input meets the same data.
@@ -132,10 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } else if (rc != SQLITE_OK) {
         // The translator knows the Access grammar: what it emits always parses.
-        const std::string message = sqlite3_errmsg(db);
-        FUZZ_CHECK(message.find("syntax error") == std::string::npos &&
-                       message.find("unrecognized token") == std::string::npos,
-                   sql + "\n=> " + translated + "\n" + message);
+        FUZZ_CHECK(!FailedInTheParser(db), sql + "\n=> " + translated + "\n" + sqlite3_errmsg(db));
     }
     sqlite3_finalize(stmt);
     if (sqlite3_get_autocommit(db)) {

@@ -2,7 +2,9 @@
 // game that the SQL box names, the next four give the chart's client size (two
 // signed 16-bit numbers) and the first visible line; the rest is the results
 // text. Runs the number count, the back-area index, the analyses and the chart
-// on the recording canvas, and checks what their outputs promise.
+// on the recording canvas, and checks what their outputs promise. The number
+// count is checked against a count made here another way (runs of digits cut
+// into pairs from their start).
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -29,17 +31,40 @@ const std::array<const char*, 10> kSqlBoxes = {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// 35 lines "NN = C" for 01 to 35, each number once, counts never rising, an
-// empty line exactly where the count drops, and no more pairs than the text holds.
+// How often each of 01 to 35 stands in the text as a pair of digits: every
+// run of digits is cut into pairs from its start (a lone last digit is none).
+std::array<int, 36> CountPairs(const std::string& text) {
+    std::array<int, 36> counts{};
+    size_t i = 0;
+    while (i < text.size()) {
+        if (!IsDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && IsDigit(text[end])) ++end;
+        for (size_t pair = i; pair + 2 <= end; pair += 2) {
+            const int value = (text[pair] - '0') * 10 + (text[pair + 1] - '0');
+            if (value >= 1 && value <= 35) ++counts[static_cast<size_t>(value)];
+        }
+        i = end;
+    }
+    return counts;
+}
+
+// 35 lines "NN = C" for 01 to 35, each number once with its count, counts
+// never rising and numbers rising within a count, an empty line exactly where
+// the count drops, and no more pairs than the text holds.
 void CheckCount(const std::string& results, const std::string& out) {
     if (results.empty()) {
         FUZZ_CHECK(out.empty(), out);
         return;
     }
+    const std::array<int, 36> expected = CountPairs(results);
     common::CTextLines lines(out);
     std::array<bool, 36> seen{};
     long total = 0;
-    int previous = -1, numbers = 0;
+    int previous = -1, previousNumber = 0, numbers = 0;
     bool blank = false;
     for (int i = 0; i < lines.GetLineCount(); ++i) {
         const std::string line = lines.GetLine(i);
@@ -55,7 +80,11 @@ void CheckCount(const std::string& results, const std::string& out) {
         const int count = std::atoi(line.c_str() + 5);
         FUZZ_CHECK(number >= 1 && number <= 35 && !seen[number], line);
         seen[number] = true;
+        FUZZ_CHECK(count == expected[static_cast<size_t>(number)],
+                   line + ", counted here " + std::to_string(expected[number]));
         FUZZ_CHECK(previous < 0 || count <= previous, out);
+        FUZZ_CHECK(previous != count || number > previousNumber, out);
+        previousNumber = number;
         FUZZ_CHECK(blank == (previous >= 0 && count < previous), out);
         blank = false;
         previous = count;

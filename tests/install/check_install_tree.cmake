@@ -1,6 +1,7 @@
 # Installs the build into a scratch prefix and checks what a package would
-# hold: the programs, the shipped files, the menu entries, the icons and the
-# manual pages, and that the installed programs answer --version.
+# hold: the programs, the shipped files, the menu entries, the icons, the
+# manual pages (gzipped), the copyright file, the changelog and the lintian
+# overrides, and that the installed programs answer --version.
 #   cmake -DBINARY_DIR=... -DGUI=ON|OFF -P check_install_tree.cmake
 set(prefix ${BINARY_DIR}/install-tree-test)
 file(REMOVE_RECURSE ${prefix})
@@ -13,11 +14,12 @@ endif()
 set(expected
   bin/kestova-cli bin/pellumo-cli
   share/kestova/schema.sql share/kestova/Kestova.ini share/kestova/draws/dlt.txt share/kestova/draws/7lc.txt
-  share/man/man1/kestova-cli.1 share/man/man1/pellumo-cli.1)
+  share/man/man1/kestova-cli.1.gz share/man/man1/pellumo-cli.1.gz
+  share/doc/kestova/copyright share/doc/kestova/changelog.gz share/lintian/overrides/kestova)
 set(programs kestova-cli pellumo-cli)
 if(GUI)
   list(APPEND expected bin/kestova bin/pellumo share/applications/kestova.desktop
-       share/applications/pellumo.desktop share/man/man1/kestova.1 share/man/man1/pellumo.1)
+       share/applications/pellumo.desktop share/man/man1/kestova.1.gz share/man/man1/pellumo.1.gz)
   foreach(size 16 22 24 32 48 64 128 256)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/kestova.png
          share/icons/hicolor/${size}x${size}/apps/pellumo.png)

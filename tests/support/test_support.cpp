@@ -2,6 +2,7 @@
 #include "support/test_support.h"
 
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <array>
@@ -27,6 +28,23 @@ CTempWorkDir::~CTempWorkDir() {
     std::error_code ec;
     std::filesystem::current_path(m_previous, ec);
     std::filesystem::remove_all(m_path, ec);
+}
+
+CSmallDisk::CSmallDisk(const char* size) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestova-disk-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    m_path = pattern;
+    m_mounted =
+        mount("tmpfs", m_path.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+}
+
+CSmallDisk::~CSmallDisk() {
+    if (m_mounted) umount2(m_path.c_str(), MNT_DETACH);
+    if (!m_path.empty()) rmdir(m_path.c_str());
+}
+
+bool CSmallDisk::MakeReadOnly() {
+    return mount(nullptr, m_path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -21,6 +21,24 @@ private:
     std::string m_previous;
 };
 
+// A small tmpfs of its own: a full disk or a read-only folder for real. Needs
+// the right to mount (root); without it Mounted() is false and the tests that
+// need one skip.
+class CSmallDisk {
+public:
+    explicit CSmallDisk(const char* size);
+    ~CSmallDisk();
+    CSmallDisk(const CSmallDisk&) = delete;
+    CSmallDisk& operator=(const CSmallDisk&) = delete;
+    bool Mounted() const { return m_mounted; }
+    bool MakeReadOnly();
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    bool m_mounted = false;
+};
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
