@@ -409,7 +409,15 @@ void CTrendDlg::SetRecordCountLabel(const std::string& text) {
     m_labelRecordCount->setFont(font);
 }
 
-void CTrendDlg::ShowMessage(const std::string& text) { qtwidgets::CMessageBox::Show(this, text); }
+void CTrendDlg::ShowMessage(const std::string& text) {
+    // What the parts of an update have to say waits for its end, so that the
+    // player gets one message for the whole update, not one box per game.
+    if (m_updating) {
+        m_heldMessages.push_back(text);
+        return;
+    }
+    qtwidgets::CMessageBox::Show(this, text);
+}
 
 std::string CTrendDlg::GetCaption() { return QStringToGbk(windowTitle()); }
 
@@ -654,13 +662,8 @@ void CTrendDlg::OnUpdateGame(GameCode game) {
     const auto failures = UpdateGameDraws({m_state.m_database, *m_downloader, *this, *this, &mirror,
                                            m_folder, m_feedClient, m_feedOptions},
                                           game);
-    const bool closing = m_closeAfterUpdate;
-    EndUpdate();
     // The game's own button pressed without a source to fetch from says why.
-    const std::string message = DownloadFailureMessage(failures, true);
-    if (!message.empty() && !closing) ShowMessage(message);
-    // A window that closes after a stopped update tells nothing more.
-    if (!closing) ShowTicketWins(ticketWatch);
+    EndUpdateWithMessage(DownloadFailureMessage(failures, true), ticketWatch);
 }
 
 void CTrendDlg::OnUpdateAll() {
@@ -670,20 +673,29 @@ void CTrendDlg::OnUpdateAll() {
     tickets::CNewDrawWatch ticketWatch(m_state.m_database);
     const auto failures = UpdateAllDraws({m_state.m_database, *m_downloader, *this, *this, &mirror,
                                           m_folder, m_feedClient, m_feedOptions});
-    const bool closing = m_closeAfterUpdate;
-    EndUpdate();
     // Failures name the games without a source too; a hole left alone is said as well.
-    const std::string message = DownloadFailureMessage(failures, AnyDownloadFailed(failures));
-    if (!message.empty() && !closing) ShowMessage(message);
-    if (!closing) ShowTicketWins(ticketWatch);
+    EndUpdateWithMessage(DownloadFailureMessage(failures, AnyDownloadFailed(failures)),
+                         ticketWatch);
 }
 
-// One message with what the stored tickets won on the new draws; none when
-// nothing was won. An open tickets window follows the new draws.
-void CTrendDlg::ShowTicketWins(tickets::CNewDrawWatch& watch) {
-    const std::string wins = tickets::NewWinsMessage(watch.NewWins());
+// Ends an update with at most one message: what the imports said, the
+// failures and holes of the update, and what the stored tickets won on the
+// new draws, in that order. A window that closes after a stopped update tells
+// nothing more. An open tickets window follows the new draws.
+void CTrendDlg::EndUpdateWithMessage(const std::string& failures,
+                                     tickets::CNewDrawWatch& ticketWatch) {
+    const bool closing = m_closeAfterUpdate;
+    std::vector<std::string> parts = std::move(m_heldMessages);
+    m_heldMessages.clear();
+    EndUpdate();
+    if (closing) return;
+    if (!failures.empty()) parts.push_back(failures);
+    const std::string wins = tickets::NewWinsMessage(ticketWatch.NewWins());
     if (m_ticketsDlg && m_ticketsDlg->isVisible()) m_ticketsDlg->Refresh();
-    if (!wins.empty()) ShowMessage(wins);
+    if (!wins.empty()) parts.push_back(wins);
+    std::string message;
+    for (const std::string& part : parts) message += (message.empty() ? "" : "\n\n") + part;
+    if (!message.empty()) ShowMessage(message);
 }
 
 void CTrendDlg::OnShowTickets() {

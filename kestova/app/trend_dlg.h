@@ -175,7 +175,7 @@ private:
     // 停止 greyed, the pump taking input for 停止, Esc and the close box.
     void BeginUpdate();
     void EndUpdate();
-    void ShowTicketWins(tickets::CNewDrawWatch& watch);
+    void EndUpdateWithMessage(const std::string& failures, tickets::CNewDrawWatch& ticketWatch);
 
     CTrendState m_state;
     // The current folder: Kestova keeps every file where it was started.
@@ -199,6 +199,7 @@ private:
     bool m_settingResults = false;
     bool m_noChart = false;
     bool m_updating = false;
+    std::vector<std::string> m_heldMessages;  // said during an update, shown at its end
     bool m_stopRequested = false;
     bool m_closeAfterUpdate = false;
     // Enabled state of each control greyed for an update, and the focus before it.

@@ -195,6 +195,7 @@ private slots:
     void updateAllDisablesReload();
     void updateFromFileAddress();
     void updateFailuresShownOnce();
+    void updateAllSaysEverythingInOneMessage();
     void updateAllNamesTheHoleLeft();
     void updateShowsGameAndPageAndStops_data();
     void updateShowsGameAndPageAndStops();
@@ -498,6 +499,28 @@ void TestTrendDlgHandlers::updateFailuresShownOnce() {
     QVERIFY(boxes[0].contains(QString::fromUtf8("22选5：")));
     QVERIFY(boxes[0].contains("no national feed"));
     QVERIFY(!boxes[0].contains(QString::fromUtf8("大乐透")));
+}
+
+void TestTrendDlgHandlers::updateAllSaysEverythingInOneMessage() {
+    // Two games whose draw files list an issue twice, the other games missing
+    // from the site: what the two imports and the downloads say is one box.
+    QDir().mkpath("site/getData");
+    testsupport::WriteFileBytes("site/getData/dlt.TXT",
+                                std::string(kDltFile) + "07002 2007-06-02 15 22 31 34 35 05 12\n");
+    testsupport::WriteFileBytes("site/getData/p3.TXT",
+                                "04001 2004-11-14 1 9 2\n04001 2004-11-14 1 9 2\n");
+    const std::string base =
+        "file://" + QDir::current().absoluteFilePath("site").toStdString() + "/";
+    testsupport::WriteFileBytes("./Kestova.ini", "[Update]\r\nBaseUrl=" + base + "\r\n");
+    MakeDialog();
+    Click(CTrendDlg::IDC_UPDATE_ALL);
+    QCOMPARE(CountRows("dlt"), 3);
+    QCOMPARE(CountRows("p3"), 1);
+    const QStringList boxes = CMessageBox::TakeRecorded();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].contains("dlt") && boxes[0].contains("p3"), qPrintable(boxes[0]));
+    QVERIFY(boxes[0].contains(QString::fromUtf8("以下游戏没有取到新的开奖数据")));
+    QVERIFY(boxes[0].contains(QString::fromUtf8("双色球：")));
 }
 
 void TestTrendDlgHandlers::updateAllNamesTheHoleLeft() {
