@@ -6,11 +6,12 @@
 
 #include "common/gbk.h"
 #include "kestova/charts/chart_colors.h"
+#include "kestova/charts/chart_text.h"
 
 namespace kestova {
 namespace {
 
-constexpr int kCharWidth = 6;  // an ASCII character of the fixed-pitch chart font
+constexpr int kCharWidth = kChartCharWidth;
 constexpr int kLineHeight = 16;
 constexpr int kMargin = 8;
 constexpr int kAxisLabelWidth = 66;  // room for the value labels left of the plot
@@ -25,19 +26,6 @@ const Texts& PictureTexts() {
                             common::Gbk("固定奖中奖"), common::Gbk("没有已开奖的账目"),
                             common::Gbk("元")};
     return t;
-}
-
-int TextWidth(const std::string& text) {
-    int width = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (common::IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-            width += 2 * kCharWidth;
-            ++i;
-        } else {
-            width += kCharWidth;
-        }
-    }
-    return width;
 }
 
 void Line(ICanvas& canvas, int x0, int y0, int x1, int y1) {
@@ -66,12 +54,12 @@ void DrawLedgerPicture(const std::vector<CLedgerMonth>& months, const ChartRect&
     canvas.FillRect(client.left, client.top, client.right, client.bottom, kLedgerBackground);
     canvas.SetTextColor(kLedgerText);
     canvas.TextOut(client.left + kMargin, client.top + kMargin, t.title);
-    const int legendX = client.left + kMargin + TextWidth(t.title) + 3 * kCharWidth;
+    const int legendX = client.left + kMargin + ChartTextWidth(t.title) + 3 * kCharWidth;
     LegendEntry(canvas, legendX, client.top + kMargin, kLedgerSpentLine, t.spent);
-    LegendEntry(canvas, legendX + 24 + TextWidth(t.spent) + 2 * kCharWidth, client.top + kMargin,
-                kLedgerWonLine, t.won);
+    LegendEntry(canvas, legendX + 24 + ChartTextWidth(t.spent) + 2 * kCharWidth,
+                client.top + kMargin, kLedgerWonLine, t.won);
     if (months.empty()) {
-        canvas.TextOut((client.left + client.right - TextWidth(t.none)) / 2,
+        canvas.TextOut((client.left + client.right - ChartTextWidth(t.none)) / 2,
                        (client.top + client.bottom) / 2, t.none);
         return;
     }
@@ -110,9 +98,9 @@ void DrawLedgerPicture(const std::vector<CLedgerMonth>& months, const ChartRect&
             Line(canvas, left, y, right + 1, y);
         }
         const std::string label = std::to_string(v);
-        canvas.TextOut(left - 4 - TextWidth(label), y - 7, label);
+        canvas.TextOut(left - 4 - ChartTextWidth(label), y - 7, label);
     }
-    canvas.TextOut(left - 4 - TextWidth(t.yuan), top - kLineHeight - 2, t.yuan);
+    canvas.TextOut(left - 4 - ChartTextWidth(t.yuan), top - kLineHeight - 2, t.yuan);
     canvas.SelectPen(kLedgerAxis, kChartGridPenWidth);
     Line(canvas, left, top, left, bottom + 1);
     Line(canvas, left, bottom, right + 1, bottom);
@@ -122,7 +110,7 @@ void DrawLedgerPicture(const std::vector<CLedgerMonth>& months, const ChartRect&
     const size_t fit = std::max<size_t>(1, static_cast<size_t>((right - left) / labelWidth) + 1);
     const size_t every = (n + fit - 1) / fit;
     for (size_t i = 0; i < n; i += every) {
-        const int x = xOf(i) - TextWidth(months[i].month) / 2;
+        const int x = xOf(i) - ChartTextWidth(months[i].month) / 2;
         canvas.TextOut(std::max(client.left, x), bottom + 2, months[i].month);
     }
 

@@ -11,11 +11,12 @@
 
 #include "common/gbk.h"
 #include "kestova/charts/chart_colors.h"
+#include "kestova/charts/chart_text.h"
 
 namespace kestova {
 namespace {
 
-constexpr int kCharWidth = 6;  // an ASCII character of the fixed-pitch chart font
+constexpr int kCharWidth = kChartCharWidth;
 constexpr int kTextHeight = 12;
 constexpr int kTextTop = 2;  // text top below a row's top
 constexpr int kCellPadding = 4;
@@ -54,20 +55,6 @@ const PictureTexts& Texts() {
     return texts;
 }
 
-// Width in pixels of a GBK text in the fixed-pitch font.
-int TextWidth(const std::string& text) {
-    int width = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (common::IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-            width += 2 * kCharWidth;
-            ++i;
-        } else {
-            width += kCharWidth;
-        }
-    }
-    return width;
-}
-
 std::string Decimal(int64_t value) { return std::to_string(value); }
 
 std::string Format(const std::string& pattern, int a, int b = 0) {
@@ -83,7 +70,7 @@ std::string OneDecimal(double value) {
 }
 
 void RightText(ICanvas& canvas, int right, int y, const std::string& text) {
-    canvas.TextOut(right - TextWidth(text), y, text);
+    canvas.TextOut(right - ChartTextWidth(text), y, text);
 }
 
 void Line(ICanvas& canvas, int x0, int y0, int x1, int y1) {
@@ -105,7 +92,7 @@ void DrawLegend(const StatsLayout& layout, int window, int left, int right, int 
     for (int level = 0; level < kStatsHeatLevels; ++level) {
         canvas.FillRect(x, top + 2, x + 12, top + 14, kStatsHeatColors[level]);
         canvas.TextOut(x + 14, top + kTextTop, kBounds[level]);
-        x += 14 + TextWidth(kBounds[level]) + 10;
+        x += 14 + ChartTextWidth(kBounds[level]) + 10;
     }
     canvas.TextOut(x, top + kTextTop, t.hot);
 
@@ -118,9 +105,9 @@ void DrawLegend(const StatsLayout& layout, int window, int left, int right, int 
     std::string scale = Format(t.scale, window, window);
     const std::string withExample = scale + common::Gbk(example);
     const int room = right - left;
-    if (TextWidth(withExample) <= room)
+    if (ChartTextWidth(withExample) <= room)
         scale = withExample;
-    else if (TextWidth(scale) > room)
+    else if (ChartTextWidth(scale) > room)
         scale = Format(t.scaleShort, window);
     canvas.TextOut(left, top + 18 + kTextTop, scale);
 }
@@ -212,7 +199,7 @@ Axis MakeAxis(int64_t low, int64_t high, int height, std::function<std::string(i
 int LabelWidth(const Axis& axis) {
     int width = 0;
     for (int64_t v = axis.low; v <= axis.high; v += axis.step)
-        width = std::max(width, TextWidth(axis.label(v)));
+        width = std::max(width, ChartTextWidth(axis.label(v)));
     return width;
 }
 
@@ -223,9 +210,9 @@ bool DrawPanelTitle(const std::string& title, size_t draws, const PlotArea& box,
     const std::string full =
         title + "  " + t.newest + Decimal(static_cast<int64_t>(draws)) + t.draws;
     const int room = box.right - box.left;
-    if (TextWidth(title) > room || box.bottom - box.top < kPanelMinHeight) return false;
+    if (ChartTextWidth(title) > room || box.bottom - box.top < kPanelMinHeight) return false;
     canvas.SetTextColor(kChartBlueText);
-    canvas.TextOut(box.left, box.top + kTextTop, TextWidth(full) <= room ? full : title);
+    canvas.TextOut(box.left, box.top + kTextTop, ChartTextWidth(full) <= room ? full : title);
     return true;
 }
 
@@ -271,12 +258,12 @@ void DrawSeriesPanel(const std::string& title, const std::vector<int64_t>& value
     const int labelTop = area.bottom + kTextTop;
     const int width = area.right - area.left;
     if (!issues.empty()) {
-        const int firstWidth = TextWidth(*issues.front());
-        const int lastWidth = TextWidth(*issues.back());
+        const int firstWidth = ChartTextWidth(*issues.front());
+        const int lastWidth = ChartTextWidth(*issues.back());
         const bool both = issues.size() > 1 && firstWidth + lastWidth + kLabelGap <= width;
         if (both) canvas.TextOut(area.left, labelTop, *issues.front());
         if (lastWidth <= width) RightText(canvas, area.right, labelTop, *issues.back());
-        const int axisWidth = TextWidth(Texts().issueAxis);
+        const int axisWidth = ChartTextWidth(Texts().issueAxis);
         const int freeLeft = area.left + (both ? firstWidth : 0) + kLabelGap;
         const int freeRight = area.right - lastWidth - kLabelGap;
         const int axisLeft = (area.left + area.right - axisWidth) / 2;
@@ -334,10 +321,10 @@ void DrawSumHistogram(const std::string& title, const std::vector<int64_t>& sums
             canvas.FillRect(xOf(i) + 1, yOf(counts[i]), xOf(i + 1), area.bottom, kStatsBar);
         const std::string edge = Decimal(start + static_cast<int64_t>(i) * binWidth);
         const int x = xOf(i);
-        if (x >= labelRight + kLabelGap && x + TextWidth(edge) <= box.right) {
+        if (x >= labelRight + kLabelGap && x + ChartTextWidth(edge) <= box.right) {
             canvas.SetTextColor(kStatsText);
             canvas.TextOut(x, area.bottom + kTextTop, edge);
-            labelRight = x + TextWidth(edge);
+            labelRight = x + ChartTextWidth(edge);
         }
     }
 }
