@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +27,66 @@ constexpr int kPlotPoint = 2;        // a point is a square of twice this plus o
 constexpr int kPanelColumn = 300;    // a further column of panels per this many pixels
 constexpr int kPanelMinHeight = 56;  // title, two ticks and the issue labels
 
+std::string Decimal(int64_t value) { return std::to_string(value); }
+
+std::string OneDecimal(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    return buffer;
+}
+
+// What one row of the grid is about: a number of a zone, its figures over the
+// whole history and its heat in the window.
+struct GridRow {
+    const StatsZone& zone;
+    const NumberStats& stats;
+    const NumberHeat& heat;
+};
+
+// A column of the grid: its header (UTF-8; a "%d" in it stands for the
+// window), its width in pixels and its cell's text. The first column names
+// the number: its text stands left in the zone's colour on the heat's shade;
+// the others stand right in black. "-" marks a figure the number cannot have:
+// an omission before it could be drawn, hits in a window it could not be
+// drawn in.
+struct GridColumn {
+    const char* header;
+    int width;
+    std::string (*text)(const GridRow& row);
+};
+
+constexpr GridColumn kGridColumns[] = {
+    {"号码", 62,
+     [](const GridRow& r) { return common::Gbk(r.zone.label) + " " + TwoDigits(r.stats.number); }},
+    {"遗漏", 36,
+     [](const GridRow& r) -> std::string {
+         return r.stats.possibleDraws > 0 ? Decimal(r.stats.current) : "-";
+     }},
+    {"最大", 40,
+     [](const GridRow& r) -> std::string {
+         return r.stats.possibleDraws > 0 ? Decimal(r.stats.maximum) : "-";
+     }},
+    {"近%d", 36,
+     [](const GridRow& r) -> std::string {
+         return r.heat.expected > 0 ? Decimal(r.heat.hits) : "-";
+     }},
+    {"期望", 40,
+     [](const GridRow& r) -> std::string {
+         return r.heat.expected > 0 ? OneDecimal(r.heat.expected) : "-";
+     }},
+    {"全部", 44, [](const GridRow& r) { return Decimal(r.stats.hitsAll); }},
+};
+
+constexpr int BlockWidth() {
+    int width = 0;
+    for (const GridColumn& column : kGridColumns) width += column.width;
+    return width;
+}
+constexpr int kBlockWidth = BlockWidth();
+
 // The texts of the picture in GBK, converted once.
 struct PictureTexts {
-    std::string headers[kStatsColumns];
+    std::vector<std::string> headers;  // one per grid column
     std::string title, draws, cold, hot, issueAxis, newest, scale, scaleShort;
     std::string plotTitles[7];
 };
@@ -36,8 +94,8 @@ struct PictureTexts {
 const PictureTexts& Texts() {
     static const PictureTexts texts = [] {
         PictureTexts t;
-        const char* const headers[kStatsColumns] = {"号码", "遗漏", "最大", "近", "期望", "全部"};
-        for (int i = 0; i < kStatsColumns; ++i) t.headers[i] = common::Gbk(headers[i]);
+        for (const GridColumn& column : kGridColumns)
+            t.headers.push_back(common::Gbk(column.header));
         t.title = common::Gbk(" 遗漏与冷热  ");
         t.draws = common::Gbk("期");
         t.cold = common::Gbk("冷");
@@ -55,17 +113,9 @@ const PictureTexts& Texts() {
     return texts;
 }
 
-std::string Decimal(int64_t value) { return std::to_string(value); }
-
 std::string Format(const std::string& pattern, int a, int b = 0) {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, pattern.c_str(), a, b);
-    return buffer;
-}
-
-std::string OneDecimal(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
     return buffer;
 }
 
@@ -119,53 +169,46 @@ void DrawGridBlock(const StatsLayout& layout, const DrawStats& stats,
     const PictureTexts& t = Texts();
     const int rows = static_cast<int>(count) + 1;
     const int bottom = top + rows * kStatsRowHeight;
-    const int right = left + kStatsBlockWidth;
+    const int right = left + kBlockWidth;
+    const int numberWidth = kGridColumns[0].width;
 
     canvas.FillRect(left, top, right, top + kStatsRowHeight, kStatsHeaderFill);
     for (size_t k = 0; k < count; ++k) {
         const int level = HeatLevel(heat[first + k]);
         if (level < 0) continue;
         const int y = top + static_cast<int>(k + 1) * kStatsRowHeight;
-        canvas.FillRect(left, y, left + kStatsColumnWidths[0], y + kStatsRowHeight,
-                        kStatsHeatColors[level]);
+        canvas.FillRect(left, y, left + numberWidth, y + kStatsRowHeight, kStatsHeatColors[level]);
     }
 
     canvas.SelectPen(kChartGrid, kChartGridPenWidth);
     for (int r = 0; r <= rows; ++r)
         Line(canvas, left, top + r * kStatsRowHeight, right + 1, top + r * kStatsRowHeight);
+    Line(canvas, left, top, left, bottom + 1);
     int x = left;
-    for (int c = 0; c <= kStatsColumns; ++c) {
+    for (const GridColumn& column : kGridColumns) {
+        x += column.width;
         Line(canvas, x, top, x, bottom + 1);
-        if (c < kStatsColumns) x += kStatsColumnWidths[c];
     }
 
     canvas.SetTextColor(kChartBlueText);
     x = left;
-    for (int c = 0; c < kStatsColumns; ++c) {
-        x += kStatsColumnWidths[c];
-        const std::string header = c == 3 ? t.headers[c] + Decimal(window) : t.headers[c];
-        RightText(canvas, x - kCellPadding, top + kTextTop, header);
+    for (size_t c = 0; c < std::size(kGridColumns); ++c) {
+        x += kGridColumns[c].width;
+        RightText(canvas, x - kCellPadding, top + kTextTop, Format(t.headers[c], window));
     }
 
     for (size_t k = 0; k < count; ++k) {
         const NumberStats& s = stats.numbers[first + k];
-        const NumberHeat& h = heat[first + k];
-        const int y = top + static_cast<int>(k + 1) * kStatsRowHeight + kTextTop;
         const StatsZone& zone = layout.zones[static_cast<size_t>(s.zone)];
-        const bool back = zone.name[0] == 'B';
-        canvas.SetTextColor(back ? kChartBlueText : kChartRedText);
-        canvas.TextOut(left + kCellPadding, y, common::Gbk(zone.label) + " " + TwoDigits(s.number));
+        const GridRow row{zone, s, heat[first + k]};
+        const int y = top + static_cast<int>(k + 1) * kStatsRowHeight + kTextTop;
+        canvas.SetTextColor(zone.name[0] == 'B' ? kChartBlueText : kChartRedText);
+        canvas.TextOut(left + kCellPadding, y, kGridColumns[0].text(row));
         canvas.SetTextColor(kStatsText);
-        const bool possible = s.possibleDraws > 0;
-        const bool inWindow = h.expected > 0;
-        const std::string values[kStatsColumns - 1] = {
-            possible ? Decimal(s.current) : "-", possible ? Decimal(s.maximum) : "-",
-            inWindow ? Decimal(h.hits) : "-", inWindow ? OneDecimal(h.expected) : "-",
-            Decimal(s.hitsAll)};
-        x = left + kStatsColumnWidths[0];
-        for (int c = 1; c < kStatsColumns; ++c) {
-            x += kStatsColumnWidths[c];
-            RightText(canvas, x - kCellPadding, y, values[c - 1]);
+        x = left + numberWidth;
+        for (size_t c = 1; c < std::size(kGridColumns); ++c) {
+            x += kGridColumns[c].width;
+            RightText(canvas, x - kCellPadding, y, kGridColumns[c].text(row));
         }
     }
 }
@@ -467,7 +510,7 @@ void DrawStatsPicture(const StatsLayout& layout, const DrawStats& stats, const D
     int x = left;
     for (const auto& [first, count] : GridBlocks(layout, history, client)) {
         DrawGridBlock(layout, stats, heat, window, first, count, x, gridTop, canvas);
-        x += kStatsBlockWidth + kStatsBlockGap;
+        x += kBlockWidth + kStatsBlockGap;
     }
     if (part == StatsPart::Numbers) return;
 

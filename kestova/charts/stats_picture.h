@@ -25,10 +25,7 @@ constexpr int kStatsPlotChoices[3] = {30, 50, 100};
 constexpr int kStatsMargin = 8;
 constexpr int kStatsGridTop = 62;  // below the title and the two legend lines
 constexpr int kStatsRowHeight = 16;
-constexpr int kStatsColumns = 6;  // number, current, max, hits and expected in the window, all
-constexpr int kStatsColumnWidths[kStatsColumns] = {62, 36, 40, 36, 40, 44};
-constexpr int kStatsBlockWidth = 258;  // the sum of the column widths
-constexpr int kStatsBlockGap = 8;
+constexpr int kStatsBlockGap = 8;  // between two blocks of grid columns
 
 // Cold to hot, the fills of the number cells and of the legend.
 constexpr int kStatsHeatLevels = 5;
