@@ -2,8 +2,6 @@
 // database whose figures are worked out by hand from the rules, the usage
 // errors, and every game of the shipped history against the prize core.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -15,30 +13,14 @@
 #include "support/test_support.h"
 
 using testsupport::ReadFileBytes;
-using testsupport::RunCommand;
 
 namespace {
 
-std::string Cli() { return testsupport::BinaryDir() + "/kestova-cli"; }
-
 int RunCli(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
-    const std::string errFile =
-        std::filesystem::temp_directory_path() / ("kestova-check-err-" + std::to_string(getpid()));
-    const int rc = RunCommand(Cli() + " " + args + " 2>" + errFile, out);
-    if (err) *err = ReadFileBytes(errFile);
-    std::filesystem::remove(errFile);
-    return rc;
+    return testsupport::RunBuiltProgram("kestova-cli", args, out, err);
 }
 
-void Exec(const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open("DLT.db", &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
+void Exec(const char* sql) { EXPECT_EQ(testsupport::ExecSql("DLT.db", sql), ""); }
 
 class CliCheck : public ::testing::Test {
 protected:

@@ -29,12 +29,7 @@ std::string Cli() { return testsupport::BinaryDir() + "/kestova-cli"; }
 // Runs kestova-cli with args (already quoted for the shell); stdout and
 // stderr are returned separately.
 int RunCli(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
-    const std::string errFile =
-        std::filesystem::temp_directory_path() / ("kestova-cli-err-" + std::to_string(getpid()));
-    int rc = RunCommand(Cli() + " " + args + " 2>" + errFile, out);
-    if (err) *err = ReadFileBytes(errFile);
-    std::filesystem::remove(errFile);
-    return rc;
+    return testsupport::RunBuiltProgram("kestova-cli", args, out, err);
 }
 
 // Runs program (a kestova-cli that nobody may run) in folder as `nobody`,

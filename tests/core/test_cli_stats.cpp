@@ -2,8 +2,6 @@
 // byte on a small database, the game code and option errors, the PNG, and
 // every game of the shipped history against a plain count of its draw file.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,30 +14,14 @@
 #include "support/test_support.h"
 
 using testsupport::ReadFileBytes;
-using testsupport::RunCommand;
 
 namespace {
 
-std::string Cli() { return testsupport::BinaryDir() + "/kestova-cli"; }
-
 int RunCli(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
-    const std::string errFile =
-        std::filesystem::temp_directory_path() / ("kestova-stats-err-" + std::to_string(getpid()));
-    const int rc = RunCommand(Cli() + " " + args + " 2>" + errFile, out);
-    if (err) *err = ReadFileBytes(errFile);
-    std::filesystem::remove(errFile);
-    return rc;
+    return testsupport::RunBuiltProgram("kestova-cli", args, out, err);
 }
 
-void Exec(const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open("DLT.db", &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
+void Exec(const char* sql) { EXPECT_EQ(testsupport::ExecSql("DLT.db", sql), ""); }
 
 // Width and height of a PNG file from its header; 0 x 0 when it is none.
 std::pair<int, int> PngSize(const std::string& bytes) {

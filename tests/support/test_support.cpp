@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +103,34 @@ int RunCommand(const std::string& command, std::string* out) {
     int status = pclose(pipe);
     if (out) *out = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunBuiltProgram(const std::string& program, const std::string& args, std::string* out,
+                    std::string* err) {
+    // One file per process and call, so that tests running at once never share it.
+    static std::atomic<int> calls{0};
+    const std::string errFile =
+        std::filesystem::temp_directory_path() /
+        ("kestova-test-err-" + std::to_string(getpid()) + "-" + std::to_string(++calls));
+    const int rc = RunCommand(BinaryDir() + "/" + program + " " + args + " 2>" + errFile, out);
+    if (err) *err = ReadFileBytes(errFile);
+    std::filesystem::remove(errFile);
+    return rc;
+}
+
+std::string ExecSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string message;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        message = db ? sqlite3_errmsg(db) : "cannot open " + path;
+    } else {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+            message = error ? error : "error";
+        sqlite3_free(error);
+    }
+    sqlite3_close(db);
+    return message;
 }
 
 }  // namespace testsupport

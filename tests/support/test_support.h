@@ -50,6 +50,13 @@ int CountRows(const std::string& table);
 
 // Runs a shell command and returns its exit status; stdout is stored in out.
 int RunCommand(const std::string& command, std::string* out = nullptr);
+// Runs a program of the build folder ("kestova-cli") with args, already
+// quoted for the shell; its stdout is stored in out, its stderr in err.
+int RunBuiltProgram(const std::string& program, const std::string& args, std::string* out = nullptr,
+                    std::string* err = nullptr);
+
+// Runs SQL on the SQLite file at path: "" when it succeeded, else SQLite's message.
+std::string ExecSql(const std::string& path, const std::string& sql);
 
 std::string SourceDir();
 std::string BinaryDir();
