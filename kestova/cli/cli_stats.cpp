@@ -14,14 +14,14 @@
 #include "kestova/analysis/read_draws.h"
 #include "kestova/cli/cli_feedback.h"
 #include "kestova/cli/cli_output.h"
+#include "kestova/cli/cli_picture.h"
 #include "kestova/cli/commands.h"
 #include "kestova/db/ado_database.h"
 #include "kestova/db/games.h"
 
 #ifdef KESTOVA_CLI_HAS_QT
-#include <QGuiApplication>
 #include <QImage>
-#include <QString>
+#include <QSize>
 
 #include "kestova/charts/stats_picture.h"
 #include "kestova/render/stats_image.h"
@@ -39,18 +39,6 @@ bool ParseCount(const std::string& text, size_t& count) {
         if (c < '0' || c > '9') return false;
     count = static_cast<size_t>(std::atol(text.c_str()));
     return count > 0;
-}
-
-bool ParseSize(const std::string& text, int& width, int& height) {
-    const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 ||
-        text.size() - x - 1 > 5)
-        return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (i != x && (text[i] < '0' || text[i] > '9')) return false;
-    width = std::atoi(text.substr(0, x).c_str());
-    height = std::atoi(text.substr(x + 1).c_str());
-    return width >= 1 && height >= 1 && width <= 20000 && height <= 20000;
 }
 
 struct StatsOptions {
@@ -77,7 +65,7 @@ int ParseOptions(const std::string& command, const std::vector<std::string>& arg
         } else if (picture && a == "--png" && hasValue) {
             options.png = args[++i];
         } else if (picture && a == "--size" && hasValue) {
-            if (!ParseSize(args[++i], options.width, options.height))
+            if (!ParsePictureSize(args[++i], 1, options.width, options.height))
                 return UsageError(command + ": --size wants WIDTHxHEIGHT in pixels, e.g. 1000x720");
         } else if (picture && a == "--plot" && hasValue) {
             const std::string& v = args[++i];
@@ -121,25 +109,14 @@ int WriteOut(const std::string& text) { return WriteStdout(text) ? 0 : 1; }
 int WritePicture(const StatsOptions& options, const StatsLayout& layout, const DrawStats& stats,
                  const DrawHistory& history) {
 #ifdef KESTOVA_CLI_HAS_QT
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "kestova-cli";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
-    const QSize size(options.width > 0 ? options.width : kStatsPictureWidth,
-                     options.height > 0 ? options.height : kStatsPictureHeight);
-    const QImage image = RenderStatsImage(
-        layout, stats, history, options.plot > 0 ? options.plot : kStatsPlotChoices[0], size);
-    if (!SaveStatsPng(image, QString::fromStdString(ArgumentPath(options.png)))) {
-        std::cerr << "kestova-cli: cannot write '" << options.png << "'\n";
-        return 1;
-    }
-    return 0;
+    return WritePng(options.png, [&] {
+        const QSize size(options.width > 0 ? options.width : kStatsPictureWidth,
+                         options.height > 0 ? options.height : kStatsPictureHeight);
+        return RenderStatsImage(layout, stats, history,
+                                options.plot > 0 ? options.plot : kStatsPlotChoices[0], size);
+    });
 #else
-    std::cerr << "kestova-cli: --png needs the Qt build of kestova-cli; this one was built "
-                 "without Qt\n";
-    return 1;
+    return PngNeedsQt();
 #endif
 }
 

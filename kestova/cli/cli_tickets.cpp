@@ -13,6 +13,7 @@
 #include "common/safe_write.h"
 #include "kestova/cli/cli_feedback.h"
 #include "kestova/cli/cli_output.h"
+#include "kestova/cli/cli_picture.h"
 #include "kestova/cli/commands.h"
 #include "kestova/db/ado_database.h"
 #include "kestova/db/games.h"
@@ -22,12 +23,10 @@
 #include "kestova/tickets/ticket_store.h"
 
 #ifdef KESTOVA_CLI_HAS_QT
-#include <QGuiApplication>
 #include <QImage>
-#include <QString>
+#include <QSize>
 
 #include "kestova/render/ledger_image.h"
-#include "kestova/render/stats_image.h"
 #endif
 
 namespace kestova::cli {
@@ -197,37 +196,12 @@ int RunCheck(const std::vector<std::string>& args) {
     return WriteStdout(out) ? status : 1;
 }
 
-bool ParseSize(const std::string& text, int& width, int& height) {
-    const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos || x == 0 || x > 5 || text.size() - x - 1 > 5 ||
-        x + 1 >= text.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (i != x && (text[i] < '0' || text[i] > '9')) return false;
-    width = std::stoi(text.substr(0, x));
-    height = std::stoi(text.substr(x + 1));
-    return width >= 100 && height >= 100 && width <= 20000 && height <= 20000;
-}
-
 int WritePicture(const std::vector<CLedgerMonth>& months, const std::string& png, int width,
                  int height) {
 #ifdef KESTOVA_CLI_HAS_QT
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "kestova-cli";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
-    const QImage image = RenderLedgerImage(months, QSize(width, height));
-    if (!SaveStatsPng(image, QString::fromStdString(ArgumentPath(png)))) {
-        std::cerr << "kestova-cli: cannot write '" << png << "'\n";
-        return 1;
-    }
-    return 0;
+    return WritePng(png, [&] { return RenderLedgerImage(months, QSize(width, height)); });
 #else
-    std::cerr << "kestova-cli: --png needs the Qt build of kestova-cli; this one was built "
-                 "without Qt\n";
-    return 1;
+    return PngNeedsQt();
 #endif
 }
 
@@ -257,7 +231,7 @@ int RunReport(const std::vector<std::string>& args) {
         } else if (a == "--png") {
             png = args[++i];
         } else if (a == "--size") {
-            if (!ParseSize(args[++i], width, height))
+            if (!ParsePictureSize(args[++i], 100, width, height))
                 return UsageError("tickets report: --size wants WIDTHxHEIGHT, e.g. 800x400");
             sized = true;
         } else {
