@@ -30,7 +30,14 @@ const CBinomials kBinomials;
 
 uint64_t C(int n, int k) { return k < 0 || k > 7 || n < 0 ? 0 : kBinomials.c[n][k]; }
 
-int Bits(uint64_t v) { return __builtin_popcountll(v); }
+// The bits set in v. The amd64 baseline has no popcount instruction, and the
+// compiler's builtin would call a library function in the innermost loop.
+int Bits(uint64_t v) {
+    v -= (v >> 1) & 0x5555555555555555u;
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((v * 0x0101010101010101u) >> 56);
+}
 
 // A rule as the counting reads it: the tier index of each hit pattern.
 struct CRuleTable {
@@ -133,6 +140,7 @@ void Add(CTierBets& out, const CRuleTable& table, int main, int second, uint64_t
     if (t < 0) return;
     if (table.limited[t] && (key < table.onlyFrom[t] || key > table.onlyTo[t])) return;
     out.bets[static_cast<size_t>(t)] += bets;
+    out.won |= 1u << t;
 }
 
 void CountBalls(const CPreparedTicket& t, const CDrawSet::CPrepared& d, const CRuleTable& table,
@@ -343,19 +351,27 @@ CHistoryResult CheckHistory(const CTicket& ticket, const CDrawSet& draws,
     const CPreparedTicket prepared(ticket);
     const int64_t from = options.from.empty() ? INT64_MIN : IssueKey(options.from).value_or(0);
     const int64_t to = options.to.empty() ? INT64_MAX : IssueKey(options.to).value_or(0);
+    // The draws are in issue order: the range is one run of them.
     const std::vector<CDrawSet::CPrepared>& all = draws.Prepared();
+    const auto first = std::lower_bound(all.begin(), all.end(), from,
+                                        [](const auto& d, int64_t key) { return d.key < key; });
+    const auto last = std::upper_bound(first, all.end(), to,
+                                       [](int64_t key, const auto& d) { return key < d.key; });
     const CPrizeRule* tableRule = nullptr;
     const CRuleTable* table = nullptr;
-    for (size_t i = 0; i < all.size(); ++i) {
-        const CDrawSet::CPrepared& d = all[i];
-        if (d.key < from || d.key > to) continue;
-        const CPrizeRule& rule = options.rule ? *options.rule : *d.rule;
+    uint64_t price = 0;
+    for (auto d = first; d != last; ++d) {
+        const CPrizeRule& rule = options.rule ? *options.rule : *d->rule;
+        if (&rule != tableRule) {
+            table = &TableOf(rule), tableRule = &rule;
+            price = static_cast<uint64_t>(rule.price + (options.extra ? rule.extraPrice : 0));
+        }
         ++result.draws;
-        result.cost += result.betsPerDraw *
-                       static_cast<uint64_t>(rule.price + (options.extra ? rule.extraPrice : 0));
-        if (&rule != tableRule) table = &TableOf(rule), tableRule = &rule;
+        result.cost += result.betsPerDraw * price;
         CTierBets bets;
-        Count(prepared, d, rule, *table, bets);
+        Count(prepared, *d, rule, *table, bets);
+        if (bets.won == 0) continue;
+        const size_t i = static_cast<size_t>(d - all.begin());
         for (size_t t = 0; t < rule.tiers.size() && t < kMaxTiers; ++t) {
             if (bets.bets[t] == 0) continue;
             const CAmount amount = BetAmount(rule.tiers[t], options.extra);

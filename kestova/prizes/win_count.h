@@ -29,6 +29,7 @@ constexpr size_t kMaxTiers = 9;
 // Winning bets by tier, at the index of the tier in CPrizeRule::tiers.
 struct CTierBets {
     std::array<uint64_t, kMaxTiers> bets{};
+    uint32_t won = 0;  // the tiers counted with bets, bit t for tier index t
     uint64_t Total() const;
 };
 
