@@ -117,7 +117,7 @@ QString CStatsDlg::DefaultPngName() const {
 bool CStatsDlg::ExportPng(const QString& path) {
     const QImage image = RenderStatsImage(StatsLayoutOf(m_game), m_stats, m_history, PlotDraws(),
                                           PictureSize(), 1.0, Part());
-    return SaveStatsPng(image, path);
+    return SavePng(image, path);
 }
 
 void CStatsDlg::OnExportClicked() {

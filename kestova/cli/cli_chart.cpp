@@ -9,12 +9,12 @@
 #include "common/gbk.h"
 #include "kestova/charts/chart.h"
 #include "kestova/cli/cli_output.h"
+#include "kestova/cli/cli_picture.h"
 #include "kestova/cli/commands.h"
 
 #ifdef KESTOVA_CLI_HAS_QT
-#include <QGuiApplication>
 #include <QImage>
-#include <QString>
+#include <QSize>
 
 #include "kestova/render/qpainter_canvas.h"
 #endif
@@ -100,19 +100,10 @@ int RunChart(const std::vector<std::string>& args) {
     const std::string sqlGbk = common::Utf8ToGbk(sql);
     const std::vector<std::string> lines = CollectVisibleLines(results, firstLine);
 
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "kestova-cli";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
-
     bool drawn = false;
-    const QImage image = RenderChartImage(sqlGbk, lines, QSize(width, height), &drawn);
-    if (!image.save(QString::fromStdString(ArgumentPath(outPath)), "PNG")) {
-        std::cerr << "kestova-cli: cannot write '" << outPath << "'\n";
+    if (WritePng(outPath,
+                 [&] { return RenderChartImage(sqlGbk, lines, QSize(width, height), &drawn); }))
         return 1;
-    }
     const ChartKind kind = ChooseChart(sqlGbk);
     if (drawn)
         std::cout << ChartKindName(kind) << " chart, " << width << "x" << height << ": " << outPath

@@ -12,7 +12,7 @@
 #include <QImage>
 #include <QString>
 
-#include "kestova/render/stats_image.h"
+#include "kestova/render/qpainter_canvas.h"
 #endif
 
 namespace kestova::cli {
@@ -43,7 +43,7 @@ int WritePng(const std::string& png, const std::function<QImage()>& draw) {
     static char* argv[] = {name, nullptr};
     std::unique_ptr<QGuiApplication> app;
     if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
-    if (!SaveStatsPng(draw(), QString::fromStdString(ArgumentPath(png)))) {
+    if (!SavePng(draw(), QString::fromStdString(ArgumentPath(png)))) {
         std::cerr << "kestova-cli: cannot write '" << png << "'\n";
         return 1;
     }

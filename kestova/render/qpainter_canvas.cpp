@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -209,22 +210,40 @@ void CQPainterCanvas::TextOut(int x, int y, const std::string& text) {
 
 QColor ChartBackgroundColor() { return QGuiApplication::palette().color(QPalette::Window); }
 
-QImage RenderChartImage(const std::string& sqlBoxText, const std::vector<std::string>& visibleLines,
-                        const QSize& clientSize, bool* drawn, const QColor& background,
-                        qreal devicePixelRatio) {
+QImage RenderOnCanvas(const QSize& size, const QColor& background, qreal devicePixelRatio,
+                      const std::function<void(ICanvas&, const ChartRect&)>& draw) {
     if (devicePixelRatio <= 0) devicePixelRatio = 1.0;
-    const QSize deviceSize(static_cast<int>(std::ceil(clientSize.width() * devicePixelRatio)),
-                           static_cast<int>(std::ceil(clientSize.height() * devicePixelRatio)));
+    const QSize deviceSize(static_cast<int>(std::ceil(size.width() * devicePixelRatio)),
+                           static_cast<int>(std::ceil(size.height() * devicePixelRatio)));
     QImage image(deviceSize, QImage::Format_RGB32);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(background);
-    bool ok = false;
     {
         QPainter painter(&image);
         CQPainterCanvas canvas(painter);
-        const ChartRect client{0, 0, clientSize.width(), clientSize.height()};
-        ok = DrawChart(sqlBoxText, visibleLines, client, canvas);
+        draw(canvas, ChartRect{0, 0, size.width(), size.height()});
     }
+    return image;
+}
+
+bool SavePng(const QImage& image, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QImage RenderChartImage(const std::string& sqlBoxText, const std::vector<std::string>& visibleLines,
+                        const QSize& clientSize, bool* drawn, const QColor& background,
+                        qreal devicePixelRatio) {
+    bool ok = false;
+    QImage image = RenderOnCanvas(clientSize, background, devicePixelRatio,
+                                  [&](ICanvas& canvas, const ChartRect& client) {
+                                      ok = DrawChart(sqlBoxText, visibleLines, client, canvas);
+                                  });
     if (drawn) *drawn = ok;
     return image;
 }

@@ -9,10 +9,13 @@
 #include <QImage>
 #include <QPen>
 #include <QSize>
+#include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kestova/charts/canvas.h"
+#include "kestova/charts/chart.h"
 
 class QPainter;
 
@@ -58,6 +61,16 @@ private:
     int m_x = 0;
     int m_y = 0;
 };
+
+// An image of size (logical pixels) filled with background, with draw run on
+// the chart canvas over the whole of it; devicePixelRatio > 1 gives a
+// high-DPI image of the same logical size.
+QImage RenderOnCanvas(const QSize& size, const QColor& background, qreal devicePixelRatio,
+                      const std::function<void(ICanvas&, const ChartRect&)>& draw);
+
+// Writes image as a PNG file at path, replacing the file only once the whole
+// image is written. False when it could not be written.
+bool SavePng(const QImage& image, const QString& path);
 
 // The window's background behind the chart: the application palette's Window colour.
 QColor ChartBackgroundColor();

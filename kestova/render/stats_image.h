@@ -17,8 +17,4 @@ QImage RenderStatsImage(const StatsLayout& layout, const DrawStats& stats,
                         const DrawHistory& history, int plotDraws, const QSize& size,
                         qreal devicePixelRatio = 1.0, StatsPart part = StatsPart::All);
 
-// Writes image as a PNG file at path, replacing the file only once the whole
-// image is written. False when it could not be written.
-bool SaveStatsPng(const QImage& image, const QString& path);
-
 }  // namespace kestova

@@ -466,6 +466,15 @@ std::string KindName(const Field& field) {
     }
 }
 
+// Whether an answer's field name, which holds its draws, is a list; the
+// error says what it is instead.
+bool IsDrawList(const Field& list, const char* name, std::string& error) {
+    if (list.kind == Field::Array) return true;
+    error = "the feed's answer holds no list of draws (changed?)";
+    if (!Absent(list)) error += std::string(": its ") + name + " is " + KindName(list);
+    return false;
+}
+
 // ---- The sports lottery ---------------------------------------------------
 
 class CSportsReader {
@@ -480,12 +489,7 @@ public:
             error = "the feed refused: " + Quote(message) + " (errorCode " + Quote(code) + ")";
             return false;
         }
-        const Field& list = Get(answer.value, "list");
-        if (list.kind != Field::Array) {
-            error = "the feed's answer holds no list of draws (changed?)";
-            if (!Absent(list)) error += ": its list is " + KindName(list);
-            return false;
-        }
+        if (!IsDrawList(Get(answer.value, "list"), "list", error)) return false;
         page.pageCount = PageCount(answer.value, "pages");
         return ReadRows(
             answer.sportsRows, page, error,
@@ -584,12 +588,7 @@ public:
                     " (no draw data; the site may refuse automated reading)";
             return false;
         }
-        const Field& result = Get(answer.root, "result");
-        if (result.kind != Field::Array) {
-            error = "the feed's answer holds no list of draws (changed?)";
-            if (!Absent(result)) error += ": its result is " + KindName(result);
-            return false;
-        }
+        if (!IsDrawList(Get(answer.root, "result"), "result", error)) return false;
         page.pageCount = PageCount(answer.root, "pageNum");
         return ReadRows(
             answer.welfareRows, page, error,

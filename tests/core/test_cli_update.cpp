@@ -142,10 +142,7 @@ TEST_F(CliUpdateTest, FailedDownloadIsNamedAndTheImportStillRuns) {
 
 TEST_F(CliUpdateTest, FailedImportStatementFailsTheCommand) {
     // The draws arrive but the table they belong in is gone: nothing is stored.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open("DLT.db", &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE p5", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_EQ(testsupport::ExecSql("DLT.db", "DROP TABLE p5"), "");
     std::string err;
     EXPECT_EQ(Cli("update p5", nullptr, &err), 1) << err;
     EXPECT_EQ(Cli("update", nullptr, &err), 1) << err;

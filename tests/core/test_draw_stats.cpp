@@ -308,16 +308,12 @@ TEST(StatsGame, FollowsTheChartDispatch) {
 TEST(ReadDrawHistory, IssueOrderNullsAndAnEmptyTable) {
     testsupport::CTempWorkDir dir;
     testsupport::CreateDrawDatabase("DLT.db");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open("DLT.db", &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "INSERT INTO dlt (QS, RQ, H1, H2, H3, H4, H5, L1, L2) VALUES "
-                           "('07003', '2007-06-04', 3, 12, 19, 25, 33, 4, 11),"
-                           "('07001', '2007-05-30', 22, 24, 29, 31, 35, 4, 11),"
-                           "('07002', '2007-06-02', 15, NULL, 31, 34, 35, 5, NULL);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_EQ(testsupport::ExecSql("DLT.db",
+                                   "INSERT INTO dlt (QS, RQ, H1, H2, H3, H4, H5, L1, L2) VALUES "
+                                   "('07003', '2007-06-04', 3, 12, 19, 25, 33, 4, 11),"
+                                   "('07001', '2007-05-30', 22, 24, 29, 31, 35, 4, 11),"
+                                   "('07002', '2007-06-02', 15, NULL, 31, 34, 35, 5, NULL);"),
+              "");
 
     CAdoDatabase database;
     ASSERT_TRUE(database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db"));
@@ -336,10 +332,7 @@ TEST(ReadDrawHistory, IssueOrderNullsAndAnEmptyTable) {
 TEST(ReadDrawHistory, AMissingTableFailsWithTheDatabaseError) {
     testsupport::CTempWorkDir dir;
     testsupport::CreateDrawDatabase("DLT.db");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open("DLT.db", &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE ssq", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_EQ(testsupport::ExecSql("DLT.db", "DROP TABLE ssq"), "");
     CAdoDatabase database;
     ASSERT_TRUE(database.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=./DLT.db"));
     DrawHistory history;

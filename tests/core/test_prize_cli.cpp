@@ -108,14 +108,10 @@ TEST(PrizeCli, StreamsALargeListingInFull) {
 TEST(PrizeCli, RuleByDefaultByNameAndByIssue) {
     testsupport::CTempWorkDir dir;
     testsupport::CreateDrawDatabase("DLT.db");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open("DLT.db", &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "INSERT INTO dlt (QS, RQ, H1, H2, H3, H4, H5, L1, L2) VALUES "
-                           "('19018', '2019-02-18', 1, 2, 3, 4, 6, 6, 8)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_EQ(testsupport::ExecSql("DLT.db",
+                                   "INSERT INTO dlt (QS, RQ, H1, H2, H3, H4, H5, L1, L2) VALUES "
+                                   "('19018', '2019-02-18', 1, 2, 3, 4, 6, 6, 8)"),
+              "");
     const std::string ticket = " --front-drags '01 02 03 04 05' --back-drags '06 07'";
     const struct {
         const char* args;

@@ -206,14 +206,11 @@ TEST_F(TicketStoreTest, AddAllStoresAllOrNone) {
     CTicketStore store(m_db);
     ASSERT_TRUE(store.Open());
     // A row the table refuses (NOT NULL) halfway through leaves nothing behind.
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open("DLT.db", &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "CREATE TRIGGER refuse BEFORE INSERT ON MyTickets WHEN NEW.Note = "
-                           "'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(raw);
+    ASSERT_EQ(
+        testsupport::ExecSql("DLT.db",
+                             "CREATE TRIGGER refuse BEFORE INSERT ON MyTickets WHEN NEW.Note = "
+                             "'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+        "");
     std::vector<CStoredTicket> batch = {Ticket("01 02 03 04 05 + 06 07", "25001", "25001"),
                                         Ticket("01 02 03 04 05 + 06 08", "25001", "25001")};
     batch[1].note = "bad";

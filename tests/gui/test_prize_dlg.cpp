@@ -24,6 +24,7 @@
 #include "pellumo/ticket_evaluation.h"
 #include "qtwidgets/file_dialog.h"
 #include "qtwidgets/message_box.h"
+#include "support/gui_checks.h"
 #include "support/test_support.h"
 
 namespace {
@@ -59,26 +60,6 @@ std::vector<std::string> DirEntries(const std::string& dir) {
 }  // namespace
 
 using pellumo::CPrizeDlg;
-
-namespace {
-
-// The icon is drawn at every size of the icon theme, not scaled from a small
-// bitmap: at 256 pixels its outline has sharp edges, a few blended pixels wide.
-void CheckVectorIcon(const QIcon& icon) {
-    for (int size : {16, 32, 48, 64, 128, 256})
-        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
-                 qPrintable(QString::number(size)));
-    const QImage image = icon.pixmap(256, 256).toImage().convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(image.size(), QSize(256, 256));
-    // Along the middle row, from the transparent margin into the tile: the
-    // alpha rises from 0 to 255 within two pixels.
-    int x = 0;
-    while (x < 128 && qAlpha(image.pixel(x, 128)) == 0) ++x;
-    QVERIFY(x > 0 && x < 32);
-    QCOMPARE(qAlpha(image.pixel(x + 2, 128)), 255);
-}
-
-}  // namespace
 
 class TestPrizeDlg : public QObject {
     Q_OBJECT
@@ -161,14 +142,7 @@ private slots:
         image.copy(0, 0, 445, 145)
             .scaled(445 * 3, 145 * 3)
             .save(QString::fromLocal8Bit(dir) + "/pellumo_inputs_x3.png");
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(0x2B2B2B));
-        dark.setColor(QPalette::WindowText, QColor(0xE0E0E0));
-        dark.setColor(QPalette::Base, QColor(0x1E1E1E));
-        dark.setColor(QPalette::Text, QColor(0xE0E0E0));
-        dark.setColor(QPalette::Button, QColor(0x3A3A3A));
-        dark.setColor(QPalette::ButtonText, QColor(0xE0E0E0));
-        dlg.setPalette(dark);
+        dlg.setPalette(testsupport::DarkPalette());
         dlg.grab().save(QString::fromLocal8Bit(dir) + "/pellumo_dark.png");
     }
 
@@ -233,7 +207,7 @@ private slots:
 
     void iconIsDrawnAtEverySize() {
         CPrizeDlg dlg;
-        CheckVectorIcon(dlg.windowIcon());
+        testsupport::CheckVectorIcon(dlg.windowIcon());
     }
 
     void windowAndTabOrder() {
@@ -313,14 +287,11 @@ private slots:
     // picks the issue's rule; an issue the database lacks is said so.
     void ruleChoiceAndIssue() {
         testsupport::CreateDrawDatabase("DLT.db");
-        sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open("DLT.db", &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db,
-                              "INSERT INTO dlt (QS, RQ, H1, H2, H3, H4, H5, L1, L2) VALUES "
-                              "('19018', '2019-02-18', 1, 2, 3, 4, 6, 6, 8)",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(db);
+        QCOMPARE(QString::fromStdString(testsupport::ExecSql(
+                     "DLT.db",
+                     "INSERT INTO dlt (QS, RQ, H1, H2, H3, H4, H5, L1, L2) VALUES "
+                     "('19018', '2019-02-18', 1, 2, 3, 4, 6, 6, 8)")),
+                 QString());
 
         CPrizeDlg dlg;
         dlg.show();

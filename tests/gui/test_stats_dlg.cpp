@@ -21,6 +21,7 @@
 #include "qtwidgets/file_dialog.h"
 #include "qtwidgets/message_box.h"
 #include "support/fakes.h"
+#include "support/gui_checks.h"
 #include "support/test_support.h"
 
 using kestova::CEditBox;
@@ -255,14 +256,7 @@ void TestStatsDlg::exportIsThePictureOfTheCommandLine() {
         stats->grab().save(QString::fromLocal8Bit(dir) + "/stats_window_700x500_plots_light.png");
         part->setCurrentIndex(0);
         stats->grab().save(QString::fromLocal8Bit(dir) + "/stats_window_700x500_light.png");
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(0x2B2B2B));
-        dark.setColor(QPalette::WindowText, QColor(0xE0E0E0));
-        dark.setColor(QPalette::Button, QColor(0x3A3A3A));
-        dark.setColor(QPalette::ButtonText, QColor(0xE0E0E0));
-        dark.setColor(QPalette::Base, QColor(0x1E1E1E));
-        dark.setColor(QPalette::Text, QColor(0xE0E0E0));
-        stats->setPalette(dark);
+        stats->setPalette(testsupport::DarkPalette());
         stats->grab().save(QString::fromLocal8Bit(dir) + "/stats_window_700x500_dark.png");
         part->setCurrentIndex(2);
         stats->grab().save(QString::fromLocal8Bit(dir) + "/stats_window_700x500_plots_dark.png");

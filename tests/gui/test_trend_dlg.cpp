@@ -25,6 +25,7 @@
 #include "kestova/app/trend_dlg.h"
 #include "kestova/controls/flat_button.h"
 #include "qtwidgets/message_box.h"
+#include "support/gui_checks.h"
 #include "support/test_support.h"
 
 using kestova::CEditBox;
@@ -119,22 +120,6 @@ protected:
         return false;
     }
 };
-
-// The icon is drawn at every size of the icon theme, not scaled from a small
-// bitmap: at 256 pixels its outline has sharp edges, a few blended pixels wide.
-void CheckVectorIcon(const QIcon& icon) {
-    for (int size : {16, 32, 48, 64, 128, 256})
-        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
-                 qPrintable(QString::number(size)));
-    const QImage image = icon.pixmap(256, 256).toImage().convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(image.size(), QSize(256, 256));
-    // Along the middle row, from the transparent margin into the tile: the
-    // alpha rises from 0 to 255 within two pixels.
-    int x = 0;
-    while (x < 128 && qAlpha(image.pixel(x, 128)) == 0) ++x;
-    QVERIFY(x > 0 && x < 32);
-    QCOMPARE(qAlpha(image.pixel(x + 2, 128)), 255);
-}
 
 }  // namespace
 
@@ -1025,7 +1010,7 @@ void TestTrendDlg::selectionAndCaretAreOneLineHigh() {
 void TestTrendDlg::iconIsDrawnAtEverySize() {
     CreateDatabaseWithDraws();
     MakeDialog(false);
-    CheckVectorIcon(m_dlg->windowIcon());
+    testsupport::CheckVectorIcon(m_dlg->windowIcon());
 }
 
 void TestTrendDlg::prizeCalculatorStarts() {

@@ -29,6 +29,7 @@
 #include "qtwidgets/message_box.h"
 #include "support/fake_feeds.h"
 #include "support/fakes.h"
+#include "support/gui_checks.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 
@@ -638,13 +639,7 @@ void TestTrendDlgHandlers::updateShowsGameAndPageAndStops() {
 void TestTrendDlgHandlers::updateScreenshotInADarkPalette() {
     if (qEnvironmentVariableIsEmpty("KESTOVA_SCREENSHOT_DIR")) QSKIP("no screenshot folder");
     const QPalette light = QApplication::palette();
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2B2B2B));
-    dark.setColor(QPalette::WindowText, QColor(0xE0E0E0));
-    dark.setColor(QPalette::Base, QColor(0x1E1E1E));
-    dark.setColor(QPalette::Text, QColor(0xE0E0E0));
-    dark.setColor(QPalette::Button, QColor(0x3A3A3A));
-    dark.setColor(QPalette::ButtonText, QColor(0xE0E0E0));
+    QPalette dark = testsupport::DarkPalette();
     dark.setColor(QPalette::Highlight, QColor(0x2A5A8A));
     dark.setColor(QPalette::HighlightedText, QColor(0xFFFFFF));
     QApplication::setPalette(dark);
